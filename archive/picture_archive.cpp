@@ -1,0 +1,37 @@
+// The picture archive reader. The file is opened, positioned, read and closed on every call.
+// A file that cannot be opened, or that ends before the slot does, cannot show the picture:
+// the display goes back to text mode and the process ends with a message.
+#include "archive/picture_archive.h"
+
+#include <cstdio>
+
+#include "archive/archive_layout.h"
+#include "gfx/screen.h"
+#include "platform/machine.h"
+
+namespace {
+[[noreturn]] void archiveFailed(std::FILE* file) {
+  if (file) std::fclose(file);
+  setVideoMode(3);
+  std::printf("File corrupted/Missing: %s", archiveFileName);
+  endProcess(1);
+}
+}  // namespace
+
+void loadPicture(uint8_t* palette, uint8_t* dest, uint32_t size, int slot) {
+  std::FILE* file = std::fopen(archiveFileName, "rb");
+  if (!file) archiveFailed(nullptr);
+  const long offset = long(archiveSlotOffset(slot));
+  if (std::fseek(file, offset, SEEK_SET) != 0 || std::fread(dest, 1, size, file) != size) archiveFailed(file);
+  if (std::fseek(file, offset + long(size), SEEK_SET) != 0 ||
+      std::fread(palette, 1, archivePaletteBytes, file) != archivePaletteBytes) {
+    archiveFailed(file);
+  }
+  for (int i = 0; i < 256; ++i) {
+    scratchRed = palette[i * 3];
+    scratchGreen = palette[i * 3 + 1];
+    scratchBlue = palette[i * 3 + 2];
+    setPaletteEntry(uint8_t(i), scratchRed, scratchGreen, scratchBlue);
+  }
+  std::fclose(file);
+}

@@ -1,0 +1,186 @@
+// Songs through libxmp. The mixer renders one tick at a time into the output's pull; the start
+// of every row is noted with its frame in the stream, so the position can follow what is heard.
+#include <xmp.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "music/kit.h"
+#include "music/song_player.h"
+#include "music/song_timeline.h"
+#include "music/sound_settings.h"
+#include "platform/machine.h"
+
+struct Song {
+  xmp_context context = nullptr;
+  std::string fileName;
+};
+
+namespace {
+
+std::string lastSongName;
+
+struct Player {
+  Song* song = nullptr;
+  int channels = 2;
+  const int16_t* pending = nullptr;  // rest of the last tick, not yet handed out
+  int pendingFrames = 0;
+  uint64_t renderedFrames = 0;
+  int lastOrder = -1, lastRow = -1;
+  SongTimeline timeline;
+};
+
+Player player;
+
+void renderTick(Player& p) {
+  xmp_context ctx = p.song->context;
+  if (xmp_play_frame(ctx) != 0) {
+    xmp_restart_module(ctx);
+    xmp_play_frame(ctx);
+  }
+  xmp_frame_info fi;
+  xmp_get_frame_info(ctx, &fi);
+  if (fi.pos != p.lastOrder || fi.row != p.lastRow || fi.frame == 0) {
+    p.timeline.rowStarted(p.renderedFrames, fi.pos, fi.row, fi.num_rows, fi.loop_count > 0);
+    p.lastOrder = fi.pos;
+    p.lastRow = fi.row;
+  }
+  p.pending = static_cast<const int16_t*>(fi.buffer);
+  p.pendingFrames = fi.buffer_size / (2 * p.channels);
+  p.renderedFrames += uint64_t(p.pendingFrames);
+}
+
+void pullSong(void* context, int16_t* samples, int frames) {
+  Player& p = *static_cast<Player*>(context);
+  while (frames > 0) {
+    if (p.pendingFrames == 0) renderTick(p);
+    const int n = p.pendingFrames < frames ? p.pendingFrames : frames;
+    std::memcpy(samples, p.pending, size_t(n) * size_t(p.channels) * 2);
+    samples += n * p.channels;
+    p.pending += n * p.channels;
+    p.pendingFrames -= n;
+    frames -= n;
+  }
+}
+
+bool looksLikeXm(const char* fileName, bool& readable) {
+  std::FILE* f = std::fopen(fileName, "rb");
+  readable = f != nullptr;
+  if (!f) return false;
+  char head[17] = {};
+  const size_t got = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  return got == sizeof head && std::memcmp(head, "Extended Module: ", 17) == 0;
+}
+
+}  // namespace
+
+Song* loadSong(const char* fileName) {
+  lastSongName = fileName;
+  bool readable = false;
+  if (!looksLikeXm(fileName, readable)) {
+    kitErrorCode = readable ? kitNotXm : kitFileMissing;
+    return nullptr;
+  }
+  Song* song = new (std::nothrow) Song;
+  if (!song || !(song->context = xmp_create_context())) {
+    delete song;
+    kitErrorCode = kitOutOfMemory;
+    return nullptr;
+  }
+  song->fileName = fileName;
+  const int result = xmp_load_module(song->context, const_cast<char*>(fileName));
+  if (result != 0) {
+    xmp_free_context(song->context);
+    delete song;
+    kitErrorCode = result == -XMP_ERROR_SYSTEM ? (errno == ENOMEM ? kitOutOfMemory : kitFileMissing)
+                   : result == -XMP_ERROR_FORMAT ? kitNotXm
+                                                 : kitBadSong;
+    return nullptr;
+  }
+  kitErrorCode = kitOk;
+  return song;
+}
+
+void startSong(Song* song) {
+  if (!song) {
+    kitErrorCode = kitNoSong;
+    return;
+  }
+  stopSong();
+  lastSongName = song->fileName;
+  const OutputMode mode = soundSettings.mode;
+  const int channels = isStereo(mode) ? 2 : 1;
+  if (xmp_start_player(song->context, soundSettings.rate, channels == 1 ? XMP_FORMAT_MONO : 0) != 0) {
+    kitErrorCode = kitOutputFailed;
+    return;
+  }
+  xmp_set_player(song->context, XMP_PLAYER_INTERP, isOversampling(mode) ? XMP_INTERP_SPLINE : XMP_INTERP_NEAREST);
+  player.song = song;
+  player.channels = channels;
+  player.pending = nullptr;
+  player.pendingFrames = 0;
+  player.renderedFrames = 0;
+  player.lastOrder = player.lastRow = -1;
+  player.timeline.reset();
+  SoundRequest request;
+  request.device = soundSettings.device;
+  request.deviceName = soundSettings.deviceName.c_str();
+  request.rate = soundSettings.rate;
+  request.channels = channels;
+  if (!openSound(request, pullSong, &player)) {
+    xmp_end_player(song->context);
+    player.song = nullptr;
+    kitErrorCode = kitOutputFailed;
+    return;
+  }
+  kitErrorCode = kitOk;
+}
+
+void stopSong() {
+  if (!player.song) return;
+  closeSound();
+  xmp_end_player(player.song->context);
+  player.song = nullptr;
+}
+
+void freeSong(Song* song) {
+  if (!song) return;
+  if (player.song == song) stopSong();
+  xmp_release_module(song->context);
+  xmp_free_context(song->context);
+  delete song;
+}
+
+bool songPlaying() { return player.song != nullptr; }
+
+SongPosition heardSongPosition() {
+  if (!player.song) return SongPosition{};
+  return player.timeline.at(soundFramesHeard());
+}
+
+const char* soundErrorText(int32_t code) {
+  switch (code) {
+    case kitOk: return "no error";
+    case kitFileMissing: return "cannot read the song file";
+    case kitNotXm: return "the song file is not an XM module";
+    case kitOutOfMemory: return "out of memory";
+    case kitOutputFailed: return "the sound output could not be started";
+    case kitNoOutputChosen: return "no sound output was chosen";
+    case kitBadSong: return "the song file is damaged";
+    case kitNoSong: return "there is no song to play";
+    default: return "unknown error";
+  }
+}
+
+void printSoundError(int32_t code) {
+  if (code == kitFileMissing || code == kitNotXm || code == kitBadSong) {
+    std::printf("Music error: %s (%s)", soundErrorText(code), lastSongName.c_str());
+  } else {
+    std::printf("Music error: %s", soundErrorText(code));
+  }
+  std::fflush(stdout);
+}

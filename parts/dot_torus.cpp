@@ -1,0 +1,4 @@
+// The turning dot torus with glowing trails and stamped mask pieces.
+#include "parts/parts.h"
+
+void dotTorusPart() {}

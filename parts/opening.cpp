@@ -1,0 +1,4 @@
+// The main song's opening picture and its beat flashes.
+#include "parts/parts.h"
+
+void openingPart() {}

@@ -1,0 +1,85 @@
+// The virtual PC as the show sees it: I/O ports (VGA DAC, input status, interval timer), the
+// BIOS mode set, display memory, the clock, the keyboard, memory blocks, the timer interrupt,
+// the sound output and the end of the process. Nothing here exposes how a backend does it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---- I/O ports -----------------------------------------------------------------------------
+// 0x3C7 DAC read index, 0x3C8 DAC write index, 0x3C9 DAC data (6-bit components),
+// 0x3DA input status (bit 3: vertical retrace), 0x43 timer mode, 0x40 timer channel 0 reload.
+// Reading 0x3DA is a poll: it costs time on the machine clock.
+void outPort(uint16_t port, uint8_t value);
+uint8_t inPort(uint16_t port);
+
+// ---- BIOS video service (int 10h, function 00h) ------------------------------------------------
+// Mode 0x13: display memory cleared, default palette loaded, the picture shown.
+// Mode 3: text; the picture goes away and the console is the screen again.
+void biosSetVideoMode(uint8_t mode);
+
+// The 64000 bytes of mode-13h display memory. The pointer never changes.
+uint8_t* displayMemory();
+
+// A whole-picture write to display memory is about to start. Returns once the previous one has
+// been scanned out, so a part that draws flat out shows one new picture per refresh.
+void beforeWholeScreenWrite();
+
+// ---- Clock and waits -------------------------------------------------------------------------
+// Milliseconds since the machine started.
+uint32_t clockMilliseconds();
+// Nanoseconds since the machine started, read without touching the machine (no cost, nothing
+// happens): for traces and test scripts, never for the show's own timing.
+int64_t clockNanoseconds();
+// Lets ms milliseconds pass. Refreshes, timer ticks and sound go on meanwhile.
+void idleMilliseconds(uint32_t ms);
+// One poll of something that changes by itself (the song position): costs a little machine time
+// and, when the show does nothing but poll, lets the host processor rest.
+void pollMachine();
+
+// ---- Keyboard ---------------------------------------------------------------------------------
+// A poll: true while a key waits in the keyboard buffer. Keys are never taken out.
+bool keyWaiting();
+
+// ---- Memory -----------------------------------------------------------------------------------
+// Null when the request cannot be had (the test switch can make the Nth request fail).
+void* allocateBlock(size_t bytes);
+void releaseBlock(void* block);
+
+// ---- Timer interrupt (IRQ 0) -----------------------------------------------------------------
+// Called at the rate that timer channel 0 is programmed to (ports 0x43/0x40), on the show's
+// thread at its next contact with the machine, never in the middle of the show's own code.
+void setTimerInterrupt(void (*handler)());
+
+// ---- Break -----------------------------------------------------------------------------------
+// Called once, on the show's thread at its next contact with the machine, after the window was
+// closed or the process was asked to stop (SIGINT, SIGTERM).
+void setBreakHandler(void (*handler)());
+
+// ---- Sound output ------------------------------------------------------------------------------
+// Fills `frames` frames of interleaved signed 16-bit samples. Called from a sound thread when a
+// device plays, or from the show's thread as the machine clock passes the samples.
+using SoundPull = void (*)(void* context, int16_t* samples, int frames);
+
+enum class SoundDevice { Automatic, Named, None };
+
+struct SoundRequest {
+  SoundDevice device = SoundDevice::Automatic;
+  const char* deviceName = nullptr;  // with SoundDevice::Named
+  int rate = 44100;
+  int channels = 2;
+};
+
+int soundDeviceCount();
+const char* soundDeviceName(int index);  // stays valid for the run
+
+// Opens the sound output. Automatic falls back to a silent output that keeps time when no device
+// can be opened; a named device that cannot be opened is a failure (false).
+bool openSound(const SoundRequest& request, SoundPull pull, void* context);
+void closeSound();
+// How many frames of the open output have been heard so far (device latency accounted for).
+uint64_t soundFramesHeard();
+
+// ---- Process end ------------------------------------------------------------------------------
+// Ends the process with this exit status. Never returns.
+[[noreturn]] void endProcess(int status);

@@ -1,0 +1,353 @@
+// The virtual PC's event loop and devices. Every contact of the show with the machine runs
+// advance(), which brings the machine up to the clock: refreshes (each one scans display memory
+// out through the DAC), timer interrupts, scheduled key presses, the sound that a clock-driven
+// output has played, and a pending break. Waits move the clock from one such event to the next.
+#include "platform/machine_core.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/vga_default_palette.h"
+#include "platform/wav_writer.h"
+
+namespace {
+Machine* currentMachine = nullptr;
+constexpr int64_t never = std::numeric_limits<int64_t>::max();
+}  // namespace
+
+Machine::Machine(const MachineOptions& options, std::unique_ptr<TimeBase> time, HostSound* sound)
+    : options_(options), time_(std::move(time)), hostSound_(sound) {
+  std::sort(options_.keyTimesMs.begin(), options_.keyTimesMs.end());
+  previous_ = currentMachine;
+  currentMachine = this;
+}
+
+Machine::~Machine() {
+  finish();
+  currentMachine = previous_;
+}
+
+Machine* Machine::current() {
+  if (!currentMachine) {
+    std::fputs("morvane: the virtual PC is not running\n", stderr);
+    std::abort();
+  }
+  return currentMachine;
+}
+
+int64_t Machine::refreshTime(uint64_t refresh) const {
+  return int64_t(refresh * 1'000'000'000ull / refreshRate);
+}
+
+int64_t Machine::tickTime(uint64_t tick) const {
+  const __int128 span = __int128(tick) * pitReload_ * 1'000'000'000;
+  return pitOrigin_ + int64_t(span / pitClockHz);
+}
+
+int64_t Machine::nextEventTime() const {
+  int64_t t = refreshTime(nextRefresh_);
+  if (timerHandler_) t = std::min(t, tickTime(nextTick_));
+  if (nextKey_ < options_.keyTimesMs.size()) t = std::min(t, int64_t(options_.keyTimesMs[nextKey_]) * 1'000'000);
+  return t;
+}
+
+void Machine::advance() {
+  if (inAdvance_) return;
+  inAdvance_ = true;
+  const int64_t now = time_->now();
+  for (;;) {
+    const int64_t refreshAt = refreshTime(nextRefresh_);
+    const int64_t tickAt = timerHandler_ ? tickTime(nextTick_) : never;
+    const int64_t keyAt =
+        nextKey_ < options_.keyTimesMs.size() ? int64_t(options_.keyTimesMs[nextKey_]) * 1'000'000 : never;
+    const int64_t at = std::min({refreshAt, tickAt, keyAt});
+    if (at > now) break;
+    if (at == keyAt) {
+      keyLatched_ = true;
+      ++nextKey_;
+    } else if (at == tickAt) {
+      ++nextTick_;
+      timerHandler_();
+    } else {
+      scanOut(nextRefresh_++, refreshAt);
+    }
+  }
+  if (!timerHandler_) {
+    // Ticks without a handler are lost, as on the real timer; keep the count in step with time.
+    while (tickTime(nextTick_) <= now) ++nextTick_;
+  }
+  pumpClockSound(now);
+  inAdvance_ = false;
+  if (breakRequested_.load() && !breakDelivered_) {
+    breakDelivered_ = true;
+    if (breakHandler_) breakHandler_();
+    endProcess(1);
+  }
+}
+
+void Machine::scanOut(uint64_t refresh, int64_t at) {
+  scanout_.graphics = graphics_;
+  if (graphics_) {
+    scanout_.pixels = display_;
+    scanout_.palette = dac_;
+  } else {
+    scanout_.pixels.fill(0);
+    scanout_.palette.fill(0);
+  }
+  scanout_.refresh = refresh;
+  scanout_.timeNs = at;
+  wholeWritePending_ = false;
+  for (ScanoutObserver* o : observers_) o->onScanout(scanout_);
+}
+
+void Machine::pumpClockSound(int64_t now) {
+  if (!clockSound_) return;
+  const uint64_t due = uint64_t(__int128(now - soundOpenedAt_) * soundRate_ / 1'000'000'000);
+  while (soundPulled_ < due) {
+    const int frames = int(std::min<uint64_t>(due - soundPulled_, 4096));
+    soundBuffer_.resize(size_t(frames) * soundChannels_);
+    soundPull_(soundContext_, soundBuffer_.data(), frames);
+    if (wav_) {
+      const uint64_t startFrame = uint64_t(__int128(soundOpenedAt_) * soundRate_ / 1'000'000'000) + soundPulled_;
+      wav_->write(startFrame, soundBuffer_.data(), frames);
+    }
+    soundPulled_ += uint64_t(frames);
+  }
+}
+
+// ---- ports ---------------------------------------------------------------------------------
+
+void Machine::outPort(uint16_t port, uint8_t value) {
+  touch();
+  advance();
+  switch (port) {
+    case 0x3C7:
+      dacReadIndex_ = value;
+      dacReadComponent_ = 0;
+      break;
+    case 0x3C8:
+      dacWriteIndex_ = value;
+      dacWriteComponent_ = 0;
+      break;
+    case 0x3C9:
+      // The DAC keeps the low 6 bits of a component.
+      dac_[dacWriteIndex_ * 3 + dacWriteComponent_] = value & 63;
+      if (++dacWriteComponent_ == 3) {
+        dacWriteComponent_ = 0;
+        ++dacWriteIndex_;
+      }
+      break;
+    case 0x43:
+      // Only channel 0 is modelled; the access field says which reload bytes follow.
+      if ((value >> 6) == 0 && ((value >> 4) & 3) != 0) {
+        pitAccess_ = (value >> 4) & 3;
+        pitHighNext_ = pitAccess_ == 2;
+      }
+      break;
+    case 0x40: {
+      uint32_t reload = 0;
+      if (pitAccess_ == 3 && !pitHighNext_) {
+        pitLow_ = value;
+        pitHighNext_ = true;
+        break;
+      }
+      if (pitAccess_ == 3) {
+        reload = pitLow_ | uint32_t(value) << 8;
+        pitHighNext_ = false;
+      } else if (pitAccess_ == 1) {
+        reload = value;
+      } else {
+        reload = uint32_t(value) << 8;
+      }
+      // A new count takes effect from now; a count of 0 means 65536.
+      pitReload_ = reload == 0 ? 65536 : reload;
+      pitOrigin_ = time_->now();
+      nextTick_ = 1;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+uint8_t Machine::inPort(uint16_t port) {
+  if (port == 0x3DA) {
+    poll();
+    const int64_t now = time_->now();
+    const int64_t lastRefresh = refreshTime(uint64_t(__int128(now) * refreshRate / 1'000'000'000));
+    return now - lastRefresh < retraceNs ? 0x08 : 0x00;
+  }
+  touch();
+  advance();
+  if (port == 0x3C9) {
+    const uint8_t v = dac_[dacReadIndex_ * 3 + dacReadComponent_];
+    if (++dacReadComponent_ == 3) {
+      dacReadComponent_ = 0;
+      ++dacReadIndex_;
+    }
+    return v;
+  }
+  return 0xFF;
+}
+
+void Machine::setVideoMode(uint8_t mode) {
+  touch();
+  advance();
+  if (mode == 0x13) {
+    display_.fill(0);
+    dac_ = vgaDefaultPalette();
+    graphics_ = true;
+  } else {
+    graphics_ = false;
+  }
+  dacWriteIndex_ = dacReadIndex_ = 0;
+  dacWriteComponent_ = dacReadComponent_ = 0;
+  for (ScanoutObserver* o : observers_) o->onVideoMode(graphics_);
+}
+
+void Machine::beforeWholeScreenWrite() {
+  touch();
+  advance();
+  while (wholeWritePending_) {
+    time_->waitUntil(refreshTime(nextRefresh_));
+    advance();
+  }
+  wholeWritePending_ = true;
+}
+
+// ---- time ----------------------------------------------------------------------------------
+
+uint32_t Machine::clockMilliseconds() {
+  poll();
+  return uint32_t(time_->now() / 1'000'000);
+}
+
+void Machine::idle(int64_t ns) {
+  touch();
+  advance();
+  const int64_t until = time_->now() + ns;
+  while (time_->now() < until) {
+    time_->waitUntil(std::min(until, nextEventTime()));
+    advance();
+  }
+}
+
+void Machine::poll() {
+  if (time_->isVirtual()) {
+    time_->waitUntil(time_->now() + pollCostNs);
+  } else if (++consecutivePolls_ >= 4) {
+    // The show is spinning on something that changes by itself: rest until the next event, but
+    // wake often enough to see the song move.
+    time_->waitUntil(std::min(time_->now() + 500'000, nextEventTime()));
+  }
+  advance();
+}
+
+bool Machine::keyWaiting() {
+  poll();
+  if (!hostKey_.load() && keySource_ && keySource_()) hostKey_.store(true);
+  return keyLatched_ || hostKey_.load();
+}
+
+// ---- memory --------------------------------------------------------------------------------
+
+void* Machine::allocate(size_t bytes) {
+  ++allocationRequests_;
+  if (options_.failAllocation != 0 && allocationRequests_ == options_.failAllocation) return nullptr;
+  void* block = std::malloc(bytes == 0 ? 1 : bytes);
+  if (block) blocks_.insert(block);
+  return block;
+}
+
+void Machine::release(void* block) {
+  if (!block) return;
+  blocks_.erase(block);
+  std::free(block);
+}
+
+// ---- sound ---------------------------------------------------------------------------------
+
+int Machine::soundDeviceCount() { return hostSound_ ? hostSound_->deviceCount() : 0; }
+
+const char* Machine::soundDeviceName(int index) {
+  return hostSound_ && index >= 0 && index < hostSound_->deviceCount() ? hostSound_->deviceName(index) : "";
+}
+
+bool Machine::openSound(const SoundRequest& request, SoundPull pull, void* context) {
+  touch();
+  advance();
+  closeSound();
+  if (!time_->isVirtual() && hostSound_ && request.device != SoundDevice::None) {
+    const char* name = request.device == SoundDevice::Named ? request.deviceName : nullptr;
+    device_ = hostSound_->open(name, request.rate, request.channels, pull, context);
+    if (device_) return true;
+    if (request.device == SoundDevice::Named) return false;
+  } else if (!time_->isVirtual() && request.device == SoundDevice::Named) {
+    return false;
+  }
+  // No device: a clock-driven output plays the song silently in time (or into the WAV file).
+  clockSound_ = true;
+  soundOpenedAt_ = time_->now();
+  soundPulled_ = 0;
+  soundRate_ = request.rate;
+  soundChannels_ = request.channels;
+  soundPull_ = pull;
+  soundContext_ = context;
+  if (time_->isVirtual() && !options_.wavPath.empty() && !wav_) {
+    wav_ = std::make_unique<WavWriter>(options_.wavPath, soundRate_, soundChannels_);
+  }
+  return true;
+}
+
+void Machine::closeSound() {
+  if (clockSound_) pumpClockSound(time_->now());
+  clockSound_ = false;
+  device_.reset();
+}
+
+uint64_t Machine::soundFramesHeard() {
+  if (device_) return device_->framesHeard();
+  if (clockSound_) return uint64_t(__int128(time_->now() - soundOpenedAt_) * soundRate_ / 1'000'000'000);
+  return 0;
+}
+
+void Machine::finish() {
+  closeSound();
+  if (wav_) {
+    wav_->finish(uint64_t(__int128(time_->now()) * wav_->rate() / 1'000'000'000));
+    wav_.reset();
+  }
+  for (void* block : blocks_) std::free(block);
+  blocks_.clear();
+}
+
+// ---- the show-facing functions -------------------------------------------------------------
+
+void outPort(uint16_t port, uint8_t value) { Machine::current()->outPort(port, value); }
+uint8_t inPort(uint16_t port) { return Machine::current()->inPort(port); }
+void biosSetVideoMode(uint8_t mode) { Machine::current()->setVideoMode(mode); }
+uint8_t* displayMemory() { return Machine::current()->displayMemory(); }
+void beforeWholeScreenWrite() { Machine::current()->beforeWholeScreenWrite(); }
+uint32_t clockMilliseconds() { return Machine::current()->clockMilliseconds(); }
+int64_t clockNanoseconds() { return Machine::current()->nowNs(); }
+void idleMilliseconds(uint32_t ms) { Machine::current()->idle(int64_t(ms) * 1'000'000); }
+void pollMachine() { Machine::current()->poll(); }
+bool keyWaiting() { return Machine::current()->keyWaiting(); }
+void* allocateBlock(size_t bytes) { return Machine::current()->allocate(bytes); }
+void releaseBlock(void* block) { Machine::current()->release(block); }
+void setTimerInterrupt(void (*handler)()) { Machine::current()->setTimerInterrupt(handler); }
+void setBreakHandler(void (*handler)()) { Machine::current()->setBreakHandler(handler); }
+int soundDeviceCount() { return Machine::current()->soundDeviceCount(); }
+const char* soundDeviceName(int index) { return Machine::current()->soundDeviceName(index); }
+bool openSound(const SoundRequest& request, SoundPull pull, void* context) {
+  return Machine::current()->openSound(request, pull, context);
+}
+void closeSound() { Machine::current()->closeSound(); }
+uint64_t soundFramesHeard() { return Machine::current()->soundFramesHeard(); }
+
+void endProcess(int status) {
+  std::fflush(stdout);
+  throw ProcessEnd{status};
+}

@@ -1,0 +1,143 @@
+// The virtual PC's state and its event loop: VGA (display memory, DAC, refresh and scan-out),
+// the interval timer's channel 0, keyboard, memory, the sound output and the break request.
+// One instance is current at a time; the functions of platform/machine.h act on it.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/machine.h"
+#include "platform/time_base.h"
+
+class WavWriter;
+
+// A sound device opened by a backend; it pulls samples from its own thread.
+class SoundDeviceOutput {
+ public:
+  virtual ~SoundDeviceOutput() = default;
+  virtual uint64_t framesHeard() = 0;
+};
+
+// What a backend offers besides time: its sound devices.
+class HostSound {
+ public:
+  virtual ~HostSound() = default;
+  virtual int deviceCount() = 0;
+  virtual const char* deviceName(int index) = 0;
+  // Null when the device cannot be opened (name null: the default device).
+  virtual std::unique_ptr<SoundDeviceOutput> open(const char* name, int rate, int channels, SoundPull pull,
+                                                  void* context) = 0;
+};
+
+class Machine {
+ public:
+  static constexpr int refreshRate = 70;
+  static constexpr int64_t pollCostNs = 20'000;        // one poll in virtual time
+  static constexpr int64_t retraceNs = 1'430'000;      // retrace bit after each scan-out
+  static constexpr int64_t pitClockHz = 1'193'182;
+
+  Machine(const MachineOptions& options, std::unique_ptr<TimeBase> time, HostSound* sound);
+  ~Machine();
+
+  static Machine* current();
+
+  // Show-facing operations (platform/machine.h).
+  void outPort(uint16_t port, uint8_t value);
+  uint8_t inPort(uint16_t port);
+  void setVideoMode(uint8_t mode);
+  uint8_t* displayMemory() { return display_.data(); }
+  void beforeWholeScreenWrite();
+  uint32_t clockMilliseconds();
+  void idle(int64_t ns);
+  void poll();
+  bool keyWaiting();
+  void* allocate(size_t bytes);
+  void release(void* block);
+  void setTimerInterrupt(void (*handler)()) { timerHandler_ = handler; }
+  void setBreakHandler(void (*handler)()) { breakHandler_ = handler; }
+  int soundDeviceCount();
+  const char* soundDeviceName(int index);
+  bool openSound(const SoundRequest& request, SoundPull pull, void* context);
+  void closeSound();
+  uint64_t soundFramesHeard();
+
+  // Host-facing.
+  void addObserver(ScanoutObserver* observer) { observers_.push_back(observer); }
+  void pressKey() { hostKey_.store(true); }
+  void requestBreak() { breakRequested_.store(true); }
+  // Another source of key presses, asked at every keyboard poll (the terminal, for instance).
+  void setKeySource(std::function<bool()> source) { keySource_ = std::move(source); }
+  int64_t nowNs() { return time_->now(); }
+  const std::array<uint8_t, 768>& dac() const { return dac_; }
+  bool graphics() const { return graphics_; }
+  size_t blocksInUse() const { return blocks_.size(); }
+  // At the end of the process: closes the sound, completes the WAV file, releases every block.
+  void finish();
+
+ private:
+  void advance();
+  int64_t nextEventTime() const;
+  int64_t refreshTime(uint64_t refresh) const;
+  int64_t tickTime(uint64_t tick) const;
+  void scanOut(uint64_t refresh, int64_t at);
+  void pumpClockSound(int64_t now);
+  void touch() { consecutivePolls_ = 0; }
+
+  MachineOptions options_;
+  std::unique_ptr<TimeBase> time_;
+  HostSound* hostSound_;
+  std::vector<ScanoutObserver*> observers_;
+
+  // VGA
+  std::array<uint8_t, 64000> display_{};
+  std::array<uint8_t, 768> dac_{};
+  uint8_t dacWriteIndex_ = 0, dacWriteComponent_ = 0;
+  uint8_t dacReadIndex_ = 0, dacReadComponent_ = 0;
+  bool graphics_ = false;
+  uint64_t nextRefresh_ = 1;
+  bool wholeWritePending_ = false;
+  Scanout scanout_;
+
+  // Interval timer, channel 0
+  uint32_t pitReload_ = 65536;
+  uint8_t pitAccess_ = 3;
+  bool pitHighNext_ = false;
+  uint8_t pitLow_ = 0;
+  int64_t pitOrigin_ = 0;
+  uint64_t nextTick_ = 1;
+  void (*timerHandler_)() = nullptr;
+
+  // Keyboard, break
+  size_t nextKey_ = 0;
+  bool keyLatched_ = false;
+  std::atomic<bool> hostKey_{false};
+  std::function<bool()> keySource_;
+  std::atomic<bool> breakRequested_{false};
+  bool breakDelivered_ = false;
+  void (*breakHandler_)() = nullptr;
+
+  // Memory
+  uint64_t allocationRequests_ = 0;
+  std::set<void*> blocks_;
+
+  // Sound
+  std::unique_ptr<SoundDeviceOutput> device_;
+  bool clockSound_ = false;
+  int64_t soundOpenedAt_ = 0;
+  uint64_t soundPulled_ = 0;
+  int soundRate_ = 44100, soundChannels_ = 2;
+  SoundPull soundPull_ = nullptr;
+  void* soundContext_ = nullptr;
+  std::vector<int16_t> soundBuffer_;
+  std::unique_ptr<WavWriter> wav_;
+
+  int consecutivePolls_ = 0;
+  bool inAdvance_ = false;
+  Machine* previous_ = nullptr;
+};

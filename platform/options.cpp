@@ -1,0 +1,71 @@
+// The MORVANE_* environment settings of the virtual PC.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/host.h"
+
+namespace {
+
+// "ms[,ms...]": whole milliseconds, comma separated.
+bool parseTimes(const char* name, const char* text, std::vector<uint32_t>& out, std::string& error) {
+  out.clear();
+  const char* p = text;
+  while (*p) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long v = std::strtoull(p, &end, 10);
+    if (end == p || errno != 0 || v > 0xFFFFFFFFull || *p == '-' || *p == '+' || *p == ' ' ||
+        (*end != ',' && *end != '\0')) {
+      error = std::string(name) + " must be a list of milliseconds such as 1000,2500 (got \"" + text + "\")";
+      return false;
+    }
+    out.push_back(uint32_t(v));
+    p = *end == ',' ? end + 1 : end;
+    if (*end == ',' && *p == '\0') {
+      error = std::string(name) + " must not end with a comma (got \"" + text + "\")";
+      return false;
+    }
+  }
+  return true;
+}
+
+const char* setting(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v ? v : nullptr;
+}
+
+}  // namespace
+
+bool machineOptionsFromEnvironment(MachineOptions& options, std::string& error) {
+  options = MachineOptions{};
+  if (const char* clock = setting("MORVANE_CLOCK")) {
+    if (std::strcmp(clock, "virtual") == 0) {
+      options.virtualTime = true;
+    } else if (std::strcmp(clock, "real") != 0) {
+      error = std::string("MORVANE_CLOCK must be \"virtual\" or \"real\" (got \"") + clock + "\")";
+      return false;
+    }
+  }
+  if (const char* keys = setting("MORVANE_KEYS")) {
+    if (!parseTimes("MORVANE_KEYS", keys, options.keyTimesMs, error)) return false;
+  }
+  if (const char* dir = setting("MORVANE_SHOTS")) options.shotsDir = dir;
+  if (const char* at = setting("MORVANE_SHOT_AT")) {
+    if (!parseTimes("MORVANE_SHOT_AT", at, options.shotTimesMs, error)) return false;
+    if (options.shotsDir.empty()) {
+      error = "MORVANE_SHOT_AT needs MORVANE_SHOTS, the folder to write the pictures to";
+      return false;
+    }
+  }
+  if (const char* wav = setting("MORVANE_WAV")) options.wavPath = wav;
+  if (const char* fail = setting("MORVANE_FAIL_ALLOC")) {
+    std::vector<uint32_t> n;
+    if (!parseTimes("MORVANE_FAIL_ALLOC", fail, n, error) || n.size() != 1 || n[0] == 0) {
+      error = std::string("MORVANE_FAIL_ALLOC must be one request number from 1 up (got \"") + fail + "\")";
+      return false;
+    }
+    options.failAllocation = n[0];
+  }
+  return true;
+}

@@ -1,0 +1,84 @@
+// Starting the virtual PC: the backend is chosen from the environment (virtual time, a window,
+// or real time without a window when no display can be opened), then the show's main runs on it.
+#include <cstdio>
+#include <exception>
+
+#include "platform/break_signals.h"
+#include "platform/frame_shots.h"
+#include "platform/machine_core.h"
+#include "platform/sdl_backend.h"
+#include "platform/terminal_keys.h"
+
+namespace {
+
+int runShowMain(int argc, char** argv, int (*showMain)(int, char**)) {
+  try {
+    return showMain(argc, argv);
+  } catch (const ProcessEnd& end) {
+    return end.status;
+  } catch (const std::exception& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "morvane: internal error: %s\n", e.what());
+    return 70;
+  }
+}
+
+int runHeadless(const MachineOptions& options, int argc, char** argv, int (*showMain)(int, char**)) {
+  std::unique_ptr<HostSound> sound = options.virtualTime ? nullptr : openSdlSound();
+  Machine machine(options, makeTimeBase(options.virtualTime), sound.get());
+  std::unique_ptr<FrameShots> shots;
+  if (!options.shotTimesMs.empty()) {
+    shots = std::make_unique<FrameShots>(options.shotsDir, options.shotTimesMs);
+    machine.addObserver(shots.get());
+  }
+  TerminalKeys terminal;
+  if (!options.virtualTime) {
+    machine.addObserver(&terminal);
+    machine.setKeySource([&terminal] { return terminal.poll(); });
+  }
+  installBreakSignals(&machine);
+  const int status = runShowMain(argc, argv, showMain);
+  removeBreakSignals();
+  machine.finish();
+  return status;
+}
+
+}  // namespace
+
+int runVirtualPc(int argc, char** argv, int (*showMain)(int, char**)) {
+  MachineOptions options;
+  std::string error;
+  if (!machineOptionsFromEnvironment(options, error)) {
+    std::fprintf(stderr, "morvane: %s\n", error.c_str());
+    return 1;
+  }
+  if (!options.virtualTime) {
+    if (!options.keyTimesMs.empty() || !options.wavPath.empty()) {
+      std::fputs("morvane: MORVANE_KEYS and MORVANE_WAV need MORVANE_CLOCK=virtual\n", stderr);
+      return 1;
+    }
+    int status = 0;
+    std::string why;
+    if (runInWindow(options, argc, argv, showMain, status, why)) return status;
+    std::fprintf(stderr, "morvane: no display (%s); playing without a window\n", why.c_str());
+  }
+  return runHeadless(options, argc, argv, showMain);
+}
+
+// ---- the in-process machine ----------------------------------------------------------------
+
+VirtualPc::VirtualPc(const MachineOptions& options) {
+  MachineOptions o = options;
+  o.virtualTime = true;
+  machine_ = std::make_unique<Machine>(o, makeTimeBase(true), nullptr);
+}
+
+VirtualPc::~VirtualPc() = default;
+
+void VirtualPc::addObserver(ScanoutObserver* observer) { machine_->addObserver(observer); }
+int64_t VirtualPc::nowNs() const { return machine_->nowNs(); }
+void VirtualPc::pressKey() { machine_->pressKey(); }
+void VirtualPc::requestBreak() { machine_->requestBreak(); }
+std::array<uint8_t, 768> VirtualPc::dac() const { return machine_->dac(); }
+bool VirtualPc::graphics() const { return machine_->graphics(); }
+size_t VirtualPc::blocksInUse() const { return machine_->blocksInUse(); }

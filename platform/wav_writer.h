@@ -1,0 +1,32 @@
+// A 16-bit PCM WAV file written as the machine's speaker plays: samples land at their frame
+// position on the machine clock, and silence fills every gap.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+class WavWriter {
+ public:
+  WavWriter(const std::string& path, int rate, int channels);
+  ~WavWriter();
+  WavWriter(const WavWriter&) = delete;
+  WavWriter& operator=(const WavWriter&) = delete;
+
+  int rate() const { return rate_; }
+  // Writes frames starting at frame position `at`; a position behind what is written already
+  // appends.
+  void write(uint64_t at, const int16_t* samples, int frames);
+  // Pads with silence up to `endFrame` and completes the header.
+  void finish(uint64_t endFrame);
+
+ private:
+  void padTo(uint64_t frame);
+  void writeHeader();
+
+  std::FILE* file_ = nullptr;
+  int rate_;
+  int channels_;
+  uint64_t frames_ = 0;
+  bool failed_ = false;
+};
