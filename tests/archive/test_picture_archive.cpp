@@ -1,0 +1,79 @@
+// Reading slots of vt.dat: offsets and sizes of every slot on a synthetic archive, the palette
+// going to the DAC at once, and a missing or short file ending the run in text mode.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "archive/archive_layout.h"
+#include "archive/picture_archive.h"
+#include "gfx/screen.h"
+#include "platform/host.h"
+#include "support/run_program.h"
+
+namespace {
+
+// Byte i of the file holds a value derived from its offset, so a read from the wrong place shows.
+uint8_t fileByte(uint32_t offset) { return uint8_t((offset * 7 + offset / 251) & 0x3F); }
+
+class ArchiveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    dir_ = dataFolder(::testing::UnitTest::GetInstance()->current_test_info()->name(), {"vt.dat", "intro.xm", "main.xm"});
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override { std::filesystem::current_path(previous_); }
+  void writeArchive(uint32_t bytes) {
+    std::string data(bytes, '\0');
+    for (uint32_t i = 0; i < bytes; ++i) data[i] = char(fileByte(i));
+    writeFile("vt.dat", data);
+  }
+  std::filesystem::path previous_;
+  std::string dir_;
+};
+
+TEST_F(ArchiveTest, EverySlotIsReadFromItsOffsetWithItsPaletteBehindIt) {
+  writeArchive(archiveFileBytes);
+  VirtualPc pc;
+  setVideoMode(0x13);
+  std::vector<uint8_t> picture(384000);
+  uint8_t palette[768];
+  for (int slot = 0; slot < archiveSlotCount; ++slot) {
+    const uint32_t size = archivePictureBytes(slot), offset = archiveSlotOffset(slot);
+    loadPicture(palette, picture.data(), size, slot);
+    for (uint32_t i : {0u, 1u, size / 2, size - 1}) ASSERT_EQ(picture[i], fileByte(offset + i)) << "slot " << slot;
+    for (uint32_t i : {0u, 383u, 767u}) ASSERT_EQ(palette[i], fileByte(offset + size + i)) << "slot " << slot;
+    const auto dac = pc.dac();
+    for (uint32_t i = 0; i < 768; ++i) ASSERT_EQ(dac[i], palette[i]) << "slot " << slot;
+    EXPECT_EQ(scratchRed, palette[765]);
+    EXPECT_EQ(scratchGreen, palette[766]);
+    EXPECT_EQ(scratchBlue, palette[767]);
+  }
+  // Slot 14 is 320x300 and slot 15 begins right behind its palette; slot 16 ends the file.
+  EXPECT_EQ(archiveSlotOffset(14) + 96000 + 768, archiveSlotOffset(15));
+  EXPECT_EQ(archiveSlotOffset(16) + 64000 + 768, archiveFileBytes);
+}
+
+TEST_F(ArchiveTest, AMissingOrShortArchiveEndsInTextModeWithItsMessage) {
+  for (uint32_t bytes : {0u, archiveFileBytes - 1}) {
+    if (bytes == 0) {
+      std::filesystem::remove("vt.dat");
+    } else {
+      writeArchive(bytes);
+    }
+    VirtualPc pc;
+    setVideoMode(0x13);
+    std::vector<uint8_t> picture(64000);
+    uint8_t palette[768];
+    testing::internal::CaptureStdout();
+    const int status = pc.run([&] { loadPicture(palette, picture.data(), 64000, 16); });
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 1) << bytes;
+    EXPECT_EQ(out, "File corrupted/Missing: vt.dat") << bytes;
+    EXPECT_FALSE(pc.graphics()) << bytes;
+  }
+}
+
+}  // namespace

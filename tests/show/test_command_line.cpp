@@ -1,0 +1,84 @@
+// The program's command line, sound settings and interactive sound setup, run as a process.
+#include <gtest/gtest.h>
+
+#include "support/run_program.h"
+
+namespace {
+
+const std::string useLine = "Use: -h for help menu\n";
+const std::string musicLine = "\nORB Play v1.03\n";
+
+ProgramRun runVirtual(std::vector<std::string> args, const std::string& input = "",
+                      std::map<std::string, std::string> env = {}) {
+  ProgramOptions o;
+  o.args = std::move(args);
+  o.env = std::move(env);
+  o.env["MORVANE_CLOCK"] = "virtual";
+  o.cwd = dataFolder("command-line");
+  o.input = input;
+  return runProgram(o);
+}
+
+TEST(CommandLine, HelpPrintsUsageAndEndsWithoutSound) {
+  const ProgramRun r = runVirtual({"-h"});
+  EXPECT_EQ(r.out, useLine + "\nUsage:\n\t-h This help screen\n\t-m Manual sound configuration\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(CommandLine, AnyOtherSingleArgumentIsUnknown) {
+  for (const char* arg : {"-H", "-M", "-x", "h", "-h ", " -m", "--help", ""}) {
+    const ProgramRun r = runVirtual({arg});
+    EXPECT_EQ(r.out, useLine + "Nope, Unknown command\n") << "argument \"" << arg << "\"";
+    EXPECT_EQ(r.status, 1) << "argument \"" << arg << "\"";
+  }
+}
+
+TEST(CommandLine, MoreThanOneArgumentIsRefusedBeforeAnySoundSetup) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{"-m", "-h"}, {"-h", "-h"}, {"a", "b", "c"}}) {
+    const ProgramRun r = runVirtual(args, "2\n\n\n");
+    EXPECT_EQ(r.out, useLine + "Eh?! You like pressed too many keys there eh, m8! :)\n");
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
+TEST(CommandLine, LeavingTheSoundSetupIsAnError) {
+  for (const char* input : {"q\n", "", "\x1b\n", "9\nQ\n"}) {
+    const ProgramRun r = runVirtual({"-m"}, input);
+    EXPECT_TRUE(r.out.starts_with(useLine + "\nSound setup")) << r.out;
+    EXPECT_TRUE(r.out.ends_with(musicLine + "\nError initiate Music")) << r.out;
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
+TEST(CommandLine, SoundSetupFromPipedInputPlaysTheShow) {
+  // Device 2 of a machine without sound devices is "No sound"; then a rate and a mode.
+  const ProgramRun r = runVirtual({"-m"}, "2\n3\n2\n");
+  EXPECT_NE(r.out.find("Output device:"), std::string::npos);
+  EXPECT_NE(r.out.find("Mixing rate:"), std::string::npos);
+  EXPECT_NE(r.out.find("Output mode:"), std::string::npos);
+  EXPECT_TRUE(r.out.ends_with(endText(0))) << r.out;
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(CommandLine, MalformedSoundSettingsGetOneLine) {
+  for (const char* setting : {"rate=7999", "rate=44k", "mode=surround", "volume=3", "device=", "rate=44100,"}) {
+    const ProgramRun r = runVirtual({}, "", {{"MORVANE_SOUND", setting}});
+    EXPECT_EQ(r.status, 1) << setting;
+    EXPECT_TRUE(r.out.starts_with("MORVANE_SOUND: ")) << setting << ": " << r.out;
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << setting << ": " << r.out;
+  }
+}
+
+TEST(CommandLine, MalformedMachineSettingsGetOneLine) {
+  for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+           {"MORVANE_CLOCK", "fast"}, {"MORVANE_KEYS", "12,x"}, {"MORVANE_SHOT_AT", "100"},
+           {"MORVANE_FAIL_ALLOC", "0"}}) {
+    const ProgramRun r = runVirtual({}, "", {{name, value}});
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_EQ(r.out, "") << name;
+    EXPECT_TRUE(r.err.starts_with("morvane: " + name)) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  }
+}
+
+}  // namespace
