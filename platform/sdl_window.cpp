@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -205,8 +207,20 @@ bool runInWindow(const MachineOptions& options, int argc, char** argv, int (*sho
                  std::string& why) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+  const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  if (!driverChosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why = SDL_GetError();
+    return false;
+  }
+  // SDL falls back to drivers that draw nowhere; unless asked for, they are no display.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (!driverChosen && (driver == "offscreen" || driver == "dummy")) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    why = "no window system answered";
     return false;
   }
   {
@@ -249,11 +263,11 @@ bool runInWindow(const MachineOptions& options, int argc, char** argv, int (*sho
       showDone.store(true);
     });
 
-    Scanout latest;
+    Scanout latest, incoming;
     bool haveLatest = false;
     while (!showDone.load()) {
       SDL_Event e;
-      bool event = SDL_WaitEventTimeout(&e, window.visible() ? 2 : 20) != 0;
+      bool event = SDL_WaitEventTimeout(&e, window.visible() ? 4 : 20) != 0;
       while (event) {
         switch (e.type) {
           case SDL_QUIT:
@@ -280,7 +294,11 @@ bool runInWindow(const MachineOptions& options, int argc, char** argv, int (*sho
         event = SDL_PollEvent(&e) != 0;
       }
       window.setVisible(mailbox.graphics());
-      if (mailbox.take(latest)) {
+      // Most refreshes show the picture of the one before; only a change is drawn again.
+      if (mailbox.take(incoming) &&
+          (!haveLatest || incoming.pixels != latest.pixels || incoming.palette != latest.palette)) {
+        latest.pixels = incoming.pixels;
+        latest.palette = incoming.palette;
         haveLatest = true;
         window.upload(latest);
       }
