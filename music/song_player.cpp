@@ -96,9 +96,8 @@ Song* loadSong(const char* fileName) {
   if (result != 0) {
     xmp_free_context(song->context);
     delete song;
-    kitErrorCode = result == -XMP_ERROR_SYSTEM ? (errno == ENOMEM ? kitOutOfMemory : kitFileMissing)
-                   : result == -XMP_ERROR_FORMAT ? kitNotXm
-                                                 : kitBadSong;
+    // The file says it is an XM module; if it cannot be loaded it is damaged.
+    kitErrorCode = result == -XMP_ERROR_SYSTEM ? (errno == ENOMEM ? kitOutOfMemory : kitFileMissing) : kitBadSong;
     return nullptr;
   }
   kitErrorCode = kitOk;

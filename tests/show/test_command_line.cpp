@@ -12,8 +12,8 @@ ProgramRun runVirtual(std::vector<std::string> args, const std::string& input = 
                       std::map<std::string, std::string> env = {}) {
   ProgramOptions o;
   o.args = std::move(args);
-  o.env = std::move(env);
-  o.env["MORVANE_CLOCK"] = "virtual";
+  o.env = {{"MORVANE_CLOCK", "virtual"}};
+  for (auto& [k, v] : env) o.env[k] = v;
   o.cwd = dataFolder("command-line");
   o.input = input;
   return runProgram(o);

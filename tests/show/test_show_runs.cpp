@@ -92,7 +92,7 @@ TEST(ShowRun, PlaysEveryPartInOrderAtItsOrderAndEndsWithCodeZero) {
 }
 
 TEST(ShowRun, AKeyInTheMainShowEndsItAfterThePartThatIsRunningWithCodeOne) {
-  const long long keyAt = 30'000;
+  const long long keyAt = 60'000;
   const VirtualRun v = runShow("key", {{"MORVANE_KEYS", std::to_string(keyAt)}});
   EXPECT_EQ(v.run.out, startLines + endText(1));
   EXPECT_EQ(v.run.status, 1);
