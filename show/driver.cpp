@@ -44,11 +44,6 @@ void startMusic(const char* fileName) {
   if (kitErrorCode != 0) songFailed();
 }
 
-[[noreturn]] void outOfMemory() {
-  std::printf("GAH! Mem probbs!\n");
-  shutdownShow(1);
-}
-
 uint8_t* obtain(uint32_t bytes) {
   auto* block = static_cast<uint8_t*>(allocateBlock(bytes));
   if (!block) outOfMemory();
@@ -58,6 +53,11 @@ uint8_t* obtain(uint32_t bytes) {
 }  // namespace
 
 void tickCallback() { ++frameCounter; }
+
+void outOfMemory() {
+  std::printf("GAH! Mem probbs!\n");
+  shutdownShow(1);
+}
 
 int keyPressed() { return keyWaiting() ? 1 : 0; }
 

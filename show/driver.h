@@ -11,6 +11,8 @@ int showMain(int argc, char** argv);
 [[noreturn]] void shutdownShow(uint8_t code);
 
 void allocateBuffers();
+// A memory request that cannot be had: prints "GAH! Mem probbs!" and ends through shutdownShow(1).
+[[noreturn]] void outOfMemory();
 void tickCallback();
 // Non-zero while a key waits; the key is never taken out.
 int keyPressed();
