@@ -60,7 +60,9 @@ TEST_P(KitPosition, FollowsTheRowsHeardAndCountsOnPastTheEnd) {
     EXPECT_GE(order, previousOrder);
     EXPECT_GE(row, 1);
     EXPECT_LE(row, lastRows);
-    if (order > previousOrder) EXPECT_EQ(order, previousOrder + 1);
+    if (order > previousOrder) {
+      EXPECT_EQ(order, previousOrder + 1);
+    }
     previousOrder = order;
   }
   EXPECT_GT(previousOrder, last.order + 1);
