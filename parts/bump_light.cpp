@@ -15,7 +15,6 @@
 #include "music/song_position.h"
 #include "parts/bump_light_frame.h"
 #include "parts/parts.h"
-#include "platform/machine.h"
 #include "show/driver.h"
 #include "show/globals.h"
 
@@ -36,13 +35,6 @@ int32_t lightPathX[lightPathSteps];
 int32_t lightPathY[lightPathSteps];
 int32_t pathIndex;
 int32_t bumpFrame;
-
-// Gives a work buffer's block back and takes one of `bytes` in its place.
-void exchangeBlock(uint8_t*& buffer, uint32_t bytes) {
-  releaseBlock(buffer);
-  buffer = static_cast<uint8_t*>(allocateBlock(bytes));
-  if (!buffer) outOfMemory();
-}
 
 uint8_t stepDown(uint8_t component) { return component > 0 ? uint8_t(component - 1) : component; }
 

@@ -17,7 +17,6 @@
 #include "music/song_position.h"
 #include "parts/bump_sweep_frame.h"
 #include "parts/parts.h"
-#include "platform/machine.h"
 #include "show/driver.h"
 #include "show/globals.h"
 
@@ -51,13 +50,6 @@ struct Band {
   int32_t firstRow, lastRow, lastColumn, shift;
 };
 constexpr Band bands[] = {{5, 58, 210, 69}, {74, 216, 255, -40}, {221, 278, 241, -110}};
-
-// Gives a work buffer's block back and takes one of `bytes` in its place.
-void exchangeBlock(uint8_t*& buffer, uint32_t bytes) {
-  releaseBlock(buffer);
-  buffer = static_cast<uint8_t*>(allocateBlock(bytes));
-  if (!buffer) outOfMemory();
-}
 
 float stepToward(float current, int32_t target) {
   if (current > float(target)) return current - 1.0f;

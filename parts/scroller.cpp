@@ -10,7 +10,6 @@
 #include "gfx/screen.h"
 #include "parts/parts.h"
 #include "parts/scroller_frame.h"
-#include "platform/machine.h"
 #include "show/driver.h"
 #include "show/globals.h"
 
@@ -92,11 +91,7 @@ void runScrollerFrame(uint32_t scrollOffset) {
 }
 
 void scrollerPart() {
-  // Without the large block the show ends as it does for a missing work buffer; workBuffer4 is
-  // null by then, so the shutdown has nothing of it left to release.
-  releaseBlock(workBuffer4);
-  workBuffer4 = static_cast<uint8_t*>(allocateBlock(tallBufferBytes));
-  if (!workBuffer4) outOfMemory();
+  exchangeBlock(workBuffer4, tallBufferBytes);
   fillBytes(workBuffer4, int32_t(tallBufferBytes), 0);
 
   // The tall picture's own palette is in force only until the background's replaces it.

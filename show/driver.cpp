@@ -59,6 +59,12 @@ void outOfMemory() {
   shutdownShow(1);
 }
 
+void exchangeBlock(uint8_t*& buffer, uint32_t bytes) {
+  releaseBlock(buffer);
+  buffer = static_cast<uint8_t*>(allocateBlock(bytes));
+  if (!buffer) outOfMemory();
+}
+
 int keyPressed() { return keyWaiting() ? 1 : 0; }
 
 void waitMilliseconds(uint32_t ms) { idleMilliseconds(ms); }

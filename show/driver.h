@@ -13,6 +13,9 @@ int showMain(int argc, char** argv);
 void allocateBuffers();
 // A memory request that cannot be had: prints "GAH! Mem probbs!" and ends through shutdownShow(1).
 [[noreturn]] void outOfMemory();
+// Gives a buffer's block back and takes one of `bytes` in its place; without one, outOfMemory().
+// The buffer is null by then, so the shutdown has nothing of it left to release.
+void exchangeBlock(uint8_t*& buffer, uint32_t bytes);
 void tickCallback();
 // Non-zero while a key waits; the key is never taken out.
 int keyPressed();
