@@ -34,7 +34,7 @@ TEST(BufferExchange, AFailedRequestEndsTheShowOutOfMemory) {
       {"light map", bumpLightPart, 19, 1},
       {"light workBuffer3 back", bumpLightPart, 19, 2},
   };
-  const std::string folder = BumpArchive().writeFolder("exchange");
+  const std::string folder = SyntheticArchive().writeFolder("exchange");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MachineOptions options;

@@ -36,9 +36,9 @@ std::array<uint8_t, 3> heightEntry(int i) {
   return {uint8_t(i % 64), uint8_t((i * 7 + 5) % 64), uint8_t(63 - i % 64)};
 }
 
-BumpArchive lightArchive(const std::function<uint8_t(int x, int y)>& heights) {
-  BumpArchive a;
-  a.fill(heightSlot, heights);
+SyntheticArchive lightArchive(const std::function<uint8_t(int x, int y)>& heights) {
+  SyntheticArchive a;
+  a.setPicture(heightSlot, heights);
   a.setPalette(heightSlot, heightEntry);
   return a;
 }
@@ -68,7 +68,7 @@ Palette faded(const Palette& p, int green, int redBlue) {
 
 // The part on a stage with its song position scripted and every picture it shows logged.
 struct LightRun {
-  LightRun(const BumpArchive& archive, const std::string& name, std::vector<ScriptedRow> song)
+  LightRun(const SyntheticArchive& archive, const std::string& name, std::vector<ScriptedRow> song)
       : stage(archive.writeFolder(name)) {
     stage.pc().addObserver(&log);
     stage.script(std::move(song));
@@ -130,7 +130,7 @@ TEST(LightPath, TellingEntriesAndRanges) {
 
 TEST(BumpLight, FlatGroundShowsTheMapOneRowHigherAndThePartLeavesPictureBlocks) {
   // Flat at any height: only differences of heights count.
-  const BumpArchive archive = lightArchive([](int, int) { return uint8_t(77); });
+  const SyntheticArchive archive = lightArchive([](int, int) { return uint8_t(77); });
   LightRun r(archive, "light_flat", {{0, 18, 1}});
   BlockWatch watch(workBuffer3);
   r.stage.pc().addObserver(&watch);
@@ -163,7 +163,7 @@ TEST(BumpLight, FlatGroundShowsTheMapOneRowHigherAndThePartLeavesPictureBlocks) 
 TEST(BumpLight, SlopesBendTheLookupByHalfTheDifferenceRoundedDown) {
   // Raised pixels on flat ground at 0. Right minus left moves the map column, below minus above
   // the map row; a column past 255 carries into the next row, and rows wrap at 256.
-  const BumpArchive archive = lightArchive([](int x, int y) {
+  const SyntheticArchive archive = lightArchive([](int x, int y) {
     if ((x == 303 && y == 107) || (x == 243 && y == 167)) return uint8_t(3);
     if (x == 270 && y == 89) return uint8_t(255);
     return uint8_t(0);
@@ -205,7 +205,7 @@ TEST(BumpLight, EndsOnOrder19OrAfter298FramesAndFadesGreenThenRedAndBlue) {
       {"order 20 is not 19", {{0, 18, 1}, {1000, 20, 1}}, 298, 0},
       {"order stays 18", {{0, 18, 1}}, 298, 0},
   };
-  const BumpArchive archive = lightArchive([](int x, int y) { return uint8_t((x * x + y * 3) % 256); });
+  const SyntheticArchive archive = lightArchive([](int x, int y) { return uint8_t((x * x + y * 3) % 256); });
   const Palette original = archive.palette(heightSlot);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

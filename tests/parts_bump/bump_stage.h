@@ -16,47 +16,9 @@
 #include "archive/archive_layout.h"
 #include "platform/host.h"
 #include "support/run_program.h"
+#include "support/synthetic_archive.h"
 
 using Palette = std::array<uint8_t, 768>;  // red, green, blue per entry
-
-class BumpArchive {
- public:
-  BumpArchive() : file_(archiveFileBytes, '\0') {}
-
-  static int rows(int slot) { return int(archivePictureBytes(slot) / 320); }
-
-  void fill(int slot, const std::function<uint8_t(int x, int y)>& pixel) {
-    for (int y = 0; y < rows(slot); ++y) {
-      for (int x = 0; x < 320; ++x) set(slot, x, y, pixel(x, y));
-    }
-  }
-  void set(int slot, int x, int y, uint8_t value) { file_[at(slot, x, y)] = char(value); }
-  uint8_t pixel(int slot, int x, int y) const { return uint8_t(file_[at(slot, x, y)]); }
-
-  void setPalette(int slot, const std::function<std::array<uint8_t, 3>(int i)>& entry) {
-    for (int i = 0; i < 256; ++i) {
-      const auto rgb = entry(i);
-      std::memcpy(&file_[paletteAt(slot) + 3 * uint32_t(i)], rgb.data(), 3);
-    }
-  }
-  Palette palette(int slot) const {
-    Palette p{};
-    std::memcpy(p.data(), &file_[paletteAt(slot)], p.size());
-    return p;
-  }
-
-  // A fresh folder holding only this archive as vt.dat.
-  std::string writeFolder(const std::string& name) const {
-    const std::string dir = dataFolder(name, {"vt.dat", "intro.xm", "main.xm"});
-    writeFile(dir + "/vt.dat", file_);
-    return dir;
-  }
-
- private:
-  static uint32_t at(int slot, int x, int y) { return archiveSlotOffset(slot) + uint32_t(y * 320 + x); }
-  static uint32_t paletteAt(int slot) { return archiveSlotOffset(slot) + archivePictureBytes(slot); }
-  std::string file_;
-};
 
 // One picture as it was shown: the first refresh that showed it and how many refreshes did.
 struct ShownPicture {

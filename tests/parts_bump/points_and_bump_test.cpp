@@ -36,18 +36,18 @@ std::array<uint8_t, 3> bandEntry(int i) { return {uint8_t(i % 64), uint8_t((i / 
 
 // Pixels of the tall picture are 64 or more, above anything the first phase draws, and differ
 // between neighbouring rows and columns.
-BumpArchive sweepArchive(const std::function<uint8_t(int x, int y)>& bump,
+SyntheticArchive sweepArchive(const std::function<uint8_t(int x, int y)>& bump,
                          const std::vector<std::pair<int, int>>& points) {
-  BumpArchive a;
+  SyntheticArchive a;
   for (auto [x, y] : points) a.set(pointSlot, x, y, 200);
   a.setPalette(pointSlot, [](int) { return std::array<uint8_t, 3>{1, 2, 3}; });
-  a.fill(bumpSlot, bump);
-  a.fill(bandSlot, [](int x, int y) { return uint8_t((x * 3 + y * 17) % 192 + 64); });
+  a.setPicture(bumpSlot, bump);
+  a.setPicture(bandSlot, [](int x, int y) { return uint8_t((x * 3 + y * 17) % 192 + 64); });
   a.setPalette(bandSlot, bandEntry);
   return a;
 }
 
-uint8_t texel(const BumpArchive& a, int pass, int row, int column) {
+uint8_t texel(const SyntheticArchive& a, int pass, int row, int column) {
   const Band& b = bands[pass];
   const int source = row - b.shift;
   if (source < b.firstRow || source > b.lastRow || column > b.lastColumn) return 0;
@@ -61,7 +61,7 @@ struct Bent {
 
 // A sweep frame with the window at (ox, oy): on flat ground window pixel (i, j) shows texture row
 // j + 1 (row 256 being row 0), column i; the bent pixels show what they name.
-Picture sweepFrame(const BumpArchive& a, int pass, int ox, int oy, const std::vector<Bent>& bent = {}) {
+Picture sweepFrame(const SyntheticArchive& a, int pass, int ox, int oy, const std::vector<Bent>& bent = {}) {
   Picture f(64000, 0);
   for (int j = 1; j <= 255; ++j) {
     for (int i = 1; i <= 255; ++i) {
@@ -108,7 +108,7 @@ Palette greyRamp() {
 
 // The part on a stage with its song position held at `song` and everything it shows logged.
 struct SweepRun {
-  SweepRun(const BumpArchive& archive, const std::string& name, std::vector<ScriptedRow> song = {{0, 13, 1}})
+  SweepRun(const SyntheticArchive& archive, const std::string& name, std::vector<ScriptedRow> song = {{0, 13, 1}})
       : stage(archive.writeFolder(name)) {
     stage.pc().addObserver(&log);
     stage.script(std::move(song));
@@ -148,7 +148,7 @@ TEST(SweepPath, TellingEntriesAndRanges) {
 
 TEST(GatheringPoints, PointsWalkDiagonallyThenStraightAndStopAtColumn300) {
   // P1 heads for (310, 12), P2 for (20, 150); both start in the top-left corner.
-  const BumpArchive archive = sweepArchive([](int, int) { return uint8_t(0); }, {{310, 12}, {20, 150}});
+  const SyntheticArchive archive = sweepArchive([](int, int) { return uint8_t(0); }, {{310, 12}, {20, 150}});
   SweepRun r(archive, "walk");
   ASSERT_EQ(r.run(), -1);
   const std::vector<const ShownPicture*> frames = gatherFrames(r.log);
@@ -232,7 +232,7 @@ TEST(GatheringPoints, BeforeOrder13TheLastFrameIsHeld500MsAndTheSweepWaitsForIt)
   for (const Case& c : {Case{"order 13 already", 0, 0, 0}, Case{"order 13 during the hold", 4500, 485, 515},
                         Case{"order 13 later", 10000, 485, 515}}) {
     SCOPED_TRACE(c.name);
-    const BumpArchive archive = sweepArchive([](int, int) { return uint8_t(0); }, {{100, 100}});
+    const SyntheticArchive archive = sweepArchive([](int, int) { return uint8_t(0); }, {{100, 100}});
     SweepRun r(archive, "hold", {{0, 12, 1}, {c.order13Ms, 13, 1}});
     ASSERT_EQ(r.run(), -1);
 
@@ -255,7 +255,7 @@ TEST(GatheringPoints, BeforeOrder13TheLastFrameIsHeld500MsAndTheSweepWaitsForIt)
 
 TEST(BumpSweep, AFlatMapShowsTheBandOneRowHigherAndThePartLeavesPictureBlocks) {
   // Flat at any height: only differences of heights count.
-  const BumpArchive archive = sweepArchive([](int, int) { return uint8_t(77); }, {});
+  const SyntheticArchive archive = sweepArchive([](int, int) { return uint8_t(77); }, {});
   SweepRun r(archive, "flat");
   BlockWatch texture(workBuffer2), tall(workBuffer4);
   r.stage.pc().addObserver(&texture);
@@ -292,7 +292,7 @@ TEST(BumpSweep, SlopesBendTheLookupByHalfTheDifferenceRoundedDown) {
   // pass 1 covers them: window pixel (i, j) is screen pixel (6 + i, j) and shows texture row
   // j + 1, column i, unless a neighbour bends it. Left minus right moves the column, above minus
   // below the row; a column past 255 carries into the next row, and rows wrap at 256.
-  const BumpArchive archive = sweepArchive(
+  const SyntheticArchive archive = sweepArchive(
       [](int x, int y) {
         if (x == 100 && y == 60) return uint8_t(3);
         if ((x == 258 && y == 100) || (x == 150 && y == 170)) return uint8_t(255);

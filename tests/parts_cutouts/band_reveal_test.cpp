@@ -8,8 +8,8 @@
 
 #include "gfx/raster.h"
 #include "parts/parts.h"
-#include "parts_intro/screen_log.h"
-#include "parts_intro/synthetic_archive.h"
+#include "support/screen_log.h"
+#include "support/synthetic_archive.h"
 #include "picture_model.h"
 #include "show/driver.h"
 #include "show/globals.h"

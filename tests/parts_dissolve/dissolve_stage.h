@@ -15,6 +15,7 @@
 #include "archive/archive_layout.h"
 #include "platform/host.h"
 #include "support/run_program.h"
+#include "support/synthetic_archive.h"
 
 using Picture = std::vector<uint8_t>;
 using Palette = std::array<uint8_t, 768>;  // red, green, blue per entry
@@ -39,27 +40,6 @@ inline Palette makePalette(const std::function<std::array<uint8_t, 3>(int i)>& e
 
 // A distinct colour for every entry.
 inline std::array<uint8_t, 3> distinctColour(int i) { return {uint8_t(i & 63), uint8_t(i >> 6), uint8_t(40 + (i & 7))}; }
-
-// vt.dat of the right size; slots not set stay all 0.
-class ArchiveFile {
- public:
-  ArchiveFile() : file_(archiveFileBytes, '\0') {}
-  void set(int slot, const Picture& picture, const Palette& palette) {
-    ASSERT_EQ(picture.size(), archivePictureBytes(slot));
-    std::memcpy(&file_[archiveSlotOffset(slot)], picture.data(), picture.size());
-    std::memcpy(&file_[archiveSlotOffset(slot) + picture.size()], palette.data(), palette.size());
-  }
-  // A fresh folder named after the running test, holding only this archive as vt.dat.
-  std::string writeFolder() const {
-    const std::string dir = dataFolder(::testing::UnitTest::GetInstance()->current_test_info()->name(),
-                                       {"vt.dat", "intro.xm", "main.xm"});
-    writeFile(dir + "/vt.dat", file_);
-    return dir;
-  }
-
- private:
-  std::string file_;
-};
 
 // Every scan-out whose pixels differ from the scan-out before it is one change. Changes are
 // counted from the first one that `counts` accepts; the pixels are kept of those that `keep`

@@ -45,7 +45,7 @@ TEST(MaskDissolve, ShowsThePictureThenTakesPixelsAwayInMaskOrder) {
   for (const MaskCase& c : cases) {
     SCOPED_TRACE(c.name);
     const Picture mask = makePicture(200, c.mask);
-    ArchiveFile archive;
+    SyntheticArchive archive;
     archive.set(pictureSlot, picture, pictureColours());
     archive.set(maskSlot, mask, makePalette([](int) { return std::array<uint8_t, 3>{1, 2, 3}; }));
     ShowStage stage(archive.writeFolder());

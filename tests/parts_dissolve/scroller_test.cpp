@@ -51,7 +51,7 @@ Picture expectedFrame(const Picture& tall, const Picture& background, int f) {
 TEST(Scroller, ScrollsTheTallPictureOneRowPerFrameAndEndsInsideTheBlock) {
   const Picture tall = tallPicture(), background = backgroundPicture();
   const Palette colours = backgroundColours();
-  ArchiveFile archive;
+  SyntheticArchive archive;
   archive.set(tallSlot, tall, makePalette([](int) { return std::array<uint8_t, 3>{9, 9, 9}; }));
   archive.set(backgroundSlot, background, colours);
   ShowStage stage(archive.writeFolder());
@@ -100,7 +100,7 @@ TEST(Scroller, CycleLimitIsTheLargestBackgroundIndexPlusOneIn8Bits) {
   // Only the setup matters here; the frames run regardless.
   for (const auto& [largest, limit] : {std::pair{0, 1}, {254, 255}, {255, 0}}) {
     SCOPED_TRACE(largest);
-    ArchiveFile archive;
+    SyntheticArchive archive;
     archive.set(backgroundSlot, makePicture(200, [&](int x, int y) { return uint8_t(x == 5 && y == 7 ? largest : 0); }),
                 backgroundColours());
     ShowStage stage(archive.writeFolder());
@@ -178,7 +178,7 @@ TEST(Scroller, WithoutTheLargeBlockTheShowEndsShortOfMemory) {
   // The stage's start-up makes 9 requests; the part's is the 10th.
   MachineOptions options;
   options.failAllocation = 10;
-  ShowStage stage(ArchiveFile().writeFolder(), options);
+  ShowStage stage(SyntheticArchive().writeFolder(), options);
   testing::internal::CaptureStdout();
   const int status = stage.run(scrollerPart);
   const std::string out = testing::internal::GetCapturedStdout();

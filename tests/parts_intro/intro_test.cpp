@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "parts/parts.h"
-#include "screen_log.h"
+#include "support/screen_log.h"
 #include "support/show_fixture.h"
-#include "synthetic_archive.h"
+#include "support/synthetic_archive.h"
 
 namespace {
 
