@@ -4,6 +4,8 @@
 // virtual time, so the wait for the scan-out before a copy to the screen costs nothing.
 #include <benchmark/benchmark.h>
 
+#include "bench_stage.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -17,40 +19,23 @@
 
 namespace {
 
-// A virtual PC in mode 13h with the driver's buffers, one of them exchanged for a 65536-byte
-// block as the part does, and a smooth relief in `reliefBuffer`.
-class BumpStage {
- public:
-  BumpStage(uint8_t*& largeBuffer, uint8_t*& reliefBuffer) {
-    screen = displayMemory();
-    setVideoMode(0x13);
-    allocateBuffers();
-    releaseBlock(largeBuffer);
-    largeBuffer = static_cast<uint8_t*>(allocateBlock(65536));
-    for (int y = 0; y < 200; ++y) {
-      for (int x = 0; x < 320; ++x) {
-        reliefBuffer[y * 320 + x] = uint8_t(128 + 100 * std::sin(x * 0.05) * std::cos(y * 0.07));
-      }
+// One of the driver's buffers exchanged for a 65536-byte block as the part does, and a smooth
+// relief in `reliefBuffer`.
+void prepareBump(uint8_t*& largeBuffer, uint8_t* reliefBuffer) {
+  releaseBlock(largeBuffer);
+  largeBuffer = static_cast<uint8_t*>(allocateBlock(65536));
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      reliefBuffer[y * 320 + x] = uint8_t(128 + 100 * std::sin(x * 0.05) * std::cos(y * 0.07));
     }
   }
-  ~BumpStage() {
-    for (uint8_t** b : {&workBuffer1, &workBuffer2, &workBuffer3, &workBuffer4, &workBuffer5, &archivePalette,
-                        &faceCorners, &faceOrder, &faceDepths}) {
-      releaseBlock(*b);
-      *b = nullptr;
-    }
-  }
-  BumpStage(const BumpStage&) = delete;
-  BumpStage& operator=(const BumpStage&) = delete;
-
- private:
-  VirtualPc pc_;
-};
+}
 
 // Window origins of the sweep's path: ox 6 fills the screen's height over 255 columns, ox 240
 // a quarter of the width, ox 414 lies off the screen (an empty frame: copy and clear only).
 void BM_sweepFrame(benchmark::State& state) {
-  BumpStage stage(workBuffer2, workBuffer1);
+  BenchStage stage;
+  prepareBump(workBuffer2, workBuffer1);
   for (int i = 0; i < 65536; ++i) workBuffer2[i] = uint8_t(i * 7 + (i >> 8) * 13);
   const auto ox = int32_t(state.range(0)), oy = int32_t(state.range(1));
   for (auto _ : state) {
@@ -61,7 +46,8 @@ BENCHMARK(BM_sweepFrame)->Args({6, 0})->Args({240, -9})->Args({414, 0})->Unit(be
 
 // Steps 0, 30 and 60 of the light's path; frame 0 has no palette pass, frame 250 has both.
 void BM_lightFrame(benchmark::State& state) {
-  BumpStage stage(workBuffer3, workBuffer2);
+  BenchStage stage;
+  prepareBump(workBuffer3, workBuffer2);
   buildLightMap(workBuffer3);
   int32_t pathX[lightPathSteps], pathY[lightPathSteps];
   buildLightPath(pathX, pathY);

@@ -4,6 +4,8 @@
 // a virtual PC in virtual time, so the wait for the scan-out before the copy costs nothing.
 #include <benchmark/benchmark.h>
 
+#include "bench_stage.h"
+
 #include <cstdint>
 
 #include "gfx/screen.h"
@@ -16,37 +18,12 @@
 
 namespace {
 
-// A virtual PC in mode 13h with the driver's buffers and an atlas in workBuffer1, the song held
-// at one position.
-class CutoutsStage {
- public:
-  CutoutsStage(uint16_t order, uint16_t row) {
-    screen = displayMemory();
-    setVideoMode(0x13);
-    allocateBuffers();
-    for (int i = 0; i < pictureBytes; ++i) workBuffer1[i] = uint8_t(1 + i % 251);
-    resetCutouts();
-    setSongPositionScript([order, row](int64_t) { return SongPosition{order, row}; });
-  }
-  ~CutoutsStage() {
-    setSongPositionScript(nullptr);
-    for (uint8_t** b : {&workBuffer1, &workBuffer2, &workBuffer3, &workBuffer4, &workBuffer5, &archivePalette,
-                        &faceCorners, &faceOrder, &faceDepths}) {
-      releaseBlock(*b);
-      *b = nullptr;
-    }
-  }
-  CutoutsStage(const CutoutsStage&) = delete;
-  CutoutsStage& operator=(const CutoutsStage&) = delete;
-
- private:
-  VirtualPc pc_;
-};
-
 // Row 40 of order 15 (the shaking piece and, every other frame, the flashing one), of order 16
 // (two pieces) and of order 17 (a piece and the shaking pair); row 60 of order 15 lays nothing.
 void BM_cutoutsFrame(benchmark::State& state) {
-  CutoutsStage stage(uint16_t(state.range(0)), uint16_t(state.range(1)));
+  BenchStage stage(uint16_t(state.range(0)), uint16_t(state.range(1)));
+  for (int i = 0; i < pictureBytes; ++i) workBuffer1[i] = uint8_t(1 + i % 251);
+  resetCutouts();
   for (auto _ : state) {
     benchmark::DoNotOptimize(runCutoutsFrame());
   }

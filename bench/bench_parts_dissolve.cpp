@@ -5,6 +5,8 @@
 // screen costs no real time; the scroller's 20 ms wait between frames is left out.
 #include <benchmark/benchmark.h>
 
+#include "bench_stage.h"
+
 #include <cstdint>
 
 #include "gfx/screen.h"
@@ -20,32 +22,10 @@ namespace {
 constexpr uint32_t tallBufferBytes = 448000;
 constexpr uint32_t lastWindowOffset = 383680;
 
-// A virtual PC in mode 13h with the driver's buffers.
-class PartStage {
- public:
-  PartStage() {
-    screen = displayMemory();
-    setVideoMode(0x13);
-    allocateBuffers();
-  }
-  ~PartStage() {
-    for (uint8_t** b : {&workBuffer1, &workBuffer2, &workBuffer3, &workBuffer4, &workBuffer5, &archivePalette,
-                        &faceCorners, &faceOrder, &faceDepths}) {
-      releaseBlock(*b);
-      *b = nullptr;
-    }
-  }
-  PartStage(const PartStage&) = delete;
-  PartStage& operator=(const PartStage&) = delete;
-
- private:
-  VirtualPc pc_;
-};
-
 // Steps 1..255 in turn over a mask that holds every value; the passes do not branch on the
 // data, so a mask already dissolved costs the same.
 void BM_dissolveStep(benchmark::State& state) {
-  PartStage stage;
+  BenchStage stage;
   for (int i = 0; i < pictureBytes; ++i) {
     workBuffer1[i] = uint8_t(1 + i % 254);
     workBuffer2[i] = uint8_t(i * 7 + i / 320);
@@ -62,7 +42,7 @@ BENCHMARK(BM_dissolveStep)->Unit(benchmark::kMicrosecond);
 // Frames over the whole scroll, the window moving one row per frame, with the rotation of a
 // background whose largest index is 200.
 void BM_scrollerFrame(benchmark::State& state) {
-  PartStage stage;
+  BenchStage stage;
   releaseBlock(workBuffer4);
   workBuffer4 = static_cast<uint8_t*>(allocateBlock(tallBufferBytes));
   for (uint32_t i = 0; i < tallBufferBytes; ++i) workBuffer4[i] = i < 384000 && (i / 3) % 11 == 0 ? 255 : 0;

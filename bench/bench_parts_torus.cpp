@@ -4,6 +4,8 @@
 // in virtual time, so the wait for the scan-out before a copy to the screen costs nothing.
 #include <benchmark/benchmark.h>
 
+#include "bench_stage.h"
+
 #include <cstdint>
 
 #include "gfx/objects3d.h"
@@ -18,34 +20,10 @@
 
 namespace {
 
-// A virtual PC in mode 13h with the driver's buffers, the song held at one position.
-class FrameStage {
- public:
-  FrameStage(uint16_t order, uint16_t row) {
-    screen = displayMemory();
-    setVideoMode(0x13);
-    allocateBuffers();
-    setSongPositionScript([order, row](int64_t) { return SongPosition{order, row}; });
-  }
-  ~FrameStage() {
-    setSongPositionScript(nullptr);
-    for (uint8_t** b : {&workBuffer1, &workBuffer2, &workBuffer3, &workBuffer4, &workBuffer5, &archivePalette,
-                        &faceCorners, &faceOrder, &faceDepths}) {
-      releaseBlock(*b);
-      *b = nullptr;
-    }
-  }
-  FrameStage(const FrameStage&) = delete;
-  FrameStage& operator=(const FrameStage&) = delete;
-
- private:
-  VirtualPc pc_;
-};
-
 // Order 6 row 10 stamps four mask pieces and rewrites the ramp (the heaviest frame); order 7
 // does neither.
 void BM_torusFrame(benchmark::State& state) {
-  FrameStage stage(uint16_t(state.range(0)), 10);
+  BenchStage stage(uint16_t(state.range(0)), 10);
   // Masks with a bar pattern of 0 and 255, as the opening leaves them.
   for (int i = 0; i < pictureBytes; ++i) {
     workBuffer3[i] = (i / 7) % 3 == 0 ? 255 : 0;
@@ -59,7 +37,7 @@ BENCHMARK(BM_torusFrame)->Arg(6)->Arg(7)->Unit(benchmark::kMicrosecond);
 
 // Order 11 row 10 lays the overlay piece; order 10 does not.
 void BM_boxFrame(benchmark::State& state) {
-  FrameStage stage(uint16_t(state.range(0)), 10);
+  BenchStage stage(uint16_t(state.range(0)), 10);
   for (int i = 0; i < pictureBytes; ++i) {
     workBuffer1[i] = uint8_t(i % 16);
     workBuffer2[i] = i % 5 == 0 ? 0 : uint8_t(i % 16);
