@@ -1,14 +1,18 @@
-// The vt.dat of the build: full length, DAC-range palettes, and exactly what the placeholder
-// drawing gives now (so the build's file is current and the drawing is deterministic).
+// The vt.dat of the build: full length, DAC-range palettes, and exactly what the picture recipes
+// draw now (so the build's file is current and the drawing, quantizer included, is
+// deterministic).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "archive_data/archive_view.h"
 #include "tools/lib/archive_writer.h"
-#include "tools/lib/placeholder_pictures.h"
+#include "tools/lib/pictures.h"
 
 namespace {
+
+const std::string pictureSources = std::string(MORVANE_SOURCE_DIR) + "/data/pictures";
 
 TEST(GeneratedArchive, HasTheFullLength) {
   EXPECT_EQ(generatedArchive().size(), archiveFileBytes);
@@ -25,14 +29,18 @@ TEST(GeneratedArchive, PalettesStayWithinTheDacRange) {
 }
 
 TEST(GeneratedArchive, IsWhatTheDrawingGivesEveryTime) {
-  const std::vector<uint8_t> drawn = assembleArchive(drawPlaceholderArchive());
+  const std::vector<uint8_t> drawn = assembleArchive(drawPictureArchive(pictureSources));
   EXPECT_TRUE(drawn == generatedArchive());
-  EXPECT_TRUE(assembleArchive(drawPlaceholderArchive()) == drawn);
+  EXPECT_TRUE(assembleArchive(drawPictureArchive(pictureSources)) == drawn);
 }
 
-TEST(PlaceholderPictures, ThereAreSeventeenSlots) {
-  EXPECT_THROW(drawPlaceholderSlot(-1), std::out_of_range);
-  EXPECT_THROW(drawPlaceholderSlot(archiveSlotCount), std::out_of_range);
+TEST(PictureRecipes, ThereAreSeventeenSlots) {
+  EXPECT_THROW(drawPictureSlot(-1, pictureSources), std::out_of_range);
+  EXPECT_THROW(drawPictureSlot(archiveSlotCount, pictureSources), std::out_of_range);
+}
+
+TEST(PictureRecipes, MissingCreditsTextIsAnError) {
+  EXPECT_THROW(drawPictureSlot(15, pictureSources + "/missing"), std::runtime_error);
 }
 
 }  // namespace

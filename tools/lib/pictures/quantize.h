@@ -1,0 +1,21 @@
+// Reduction of a full-colour painting to palette entries with libimagequant.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tools/lib/archive_writer.h"
+
+namespace pictures {
+
+// Quantizes rgba (4 bytes a pixel, the slot's picture size) to at most the number of entries
+// in `entries` and writes the picture and those palette entries into out: colour k of the
+// quantizer becomes entry entries[k]. Floyd-Steinberg dithering at the given level (0..1).
+// Throws std::runtime_error when libimagequant fails.
+void quantizeInto(ArchiveSlot& out, const std::vector<uint8_t>& rgba, int width, int rows,
+                  const std::vector<int>& entries, float dithering = 0.6f);
+
+// first..last with the listed entries left out.
+std::vector<int> entryRange(int first, int last, const std::vector<int>& without = {});
+
+}  // namespace pictures

@@ -1,0 +1,75 @@
+// One-entry pictures: slot 16's two glowing words, and the silhouettes of slots 5 and 6 that
+// the torus stamps in slot 5's entry 255.
+#include <algorithm>
+
+#include "tools/lib/pictures/canvas.h"
+#include "tools/lib/pictures/fields.h"
+#include "tools/lib/pictures/slots.h"
+
+namespace pictures {
+
+namespace {
+
+ArchiveSlot onePictureEntry(int slot, const Coverage& drawing, uint8_t entry) {
+  const Mask ink = inked(drawing.values());
+  ArchiveSlot out = emptySlot(slot);
+  std::transform(ink.begin(), ink.end(), out.picture.begin(),
+                 [&](bool on) { return uint8_t(on ? entry : 0); });
+  return out;
+}
+
+// A ring with a four-pointed star in it: the show's emblem where a stamp wants a shape.
+void emblem(cairo_t* cr, double x, double y, double radius) {
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x, y, radius, 0, 2 * pi);
+  cairo_new_sub_path(cr);
+  cairo_arc_negative(cr, x, y, radius * 0.82, 2 * pi, 0);
+  cairo_fill(cr);
+  star(cr, x, y, radius * 0.72, radius * 0.2, 4);
+  cairo_fill(cr);
+}
+
+}  // namespace
+
+// Slot 16: only its two overlay areas are laid over the title, transparently, while entry 1
+// alone glows; so both words are drawn in entry 1 and everything else is 0.
+ArchiveSlot drawOverlayWords() {
+  Coverage drawing(pictureWidth, screenRows);
+  fitText(drawing.cr(), "Vantorel", cells(0, 0, 146, 58, 8));
+  cairo_rectangle(drawing.cr(), 14, 50, 119, 1.5);
+  cairo_fill(drawing.cr());
+  fitText(drawing.cr(), "presents", cells(124, 142, 307, 199, 10));
+  ArchiveSlot out = onePictureEntry(16, drawing, 1);
+  setEntry(out.palette, 1, {44, 44, 44});
+  return out;
+}
+
+// Slots 5 and 6 are never shown: every non-zero pixel inside the stamped rectangles becomes a
+// silhouette in slot 5's entry 255 over the torus. One word or shape per rectangle.
+ArchiveSlot drawTorusStamps() {
+  Coverage drawing(pictureWidth, screenRows);
+  cairo_t* cr = drawing.cr();
+  fitText(cr, "VANTOREL", cells(0, 0, 165, 41, 4));
+  fitText(cr, "presents", cells(0, 44, 202, 83, 4));
+  emblem(cr, 66.5, 112.5, 24);
+  fitText(cr, "MORVANE", cells(0, 143, 319, 189, 3));
+  ArchiveSlot out = onePictureEntry(5, drawing, 255);
+  setRamp(out.palette, 0, 254, {0, 0, 0}, {40, 40, 40});
+  setEntry(out.palette, 255, {63, 58, 30});
+  return out;
+}
+
+ArchiveSlot drawMoreTorusStamps() {
+  Coverage drawing(pictureWidth, screenRows);
+  cairo_t* cr = drawing.cr();
+  fitText(cr, "SPIN", cells(0, 0, 114, 25, 2));
+  fitText(cr, "and glow", cells(0, 57, 214, 91, 3));
+  for (int k = 0; k < 4; ++k) star(cr, 16 + k * 30, 146.5, 12, 4.5, 5);
+  cairo_fill(cr);
+  ArchiveSlot out = onePictureEntry(6, drawing, 255);
+  setRamp(out.palette, 0, 254, {0, 0, 0}, {40, 40, 40});
+  setEntry(out.palette, 255, {20, 50, 63});
+  return out;
+}
+
+}  // namespace pictures
