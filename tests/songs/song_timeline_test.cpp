@@ -1,6 +1,7 @@
 // The generated songs: they load in libxmp and libopenmpt, both players agree on where every
 // row starts to the frame, every order and row that the show waits for or acts on is there,
-// and the files are exactly what the scores compile to.
+// the music plays without dead air and has died away where its part of the show ends, and the
+// files are exactly what the scores compile to.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -52,17 +53,23 @@ struct SongCase {
   // Orders from `from` to the end must together last at least `tailSeconds`.
   int tailFrom;
   double tailSeconds;
+  // Where the song's part of the show ends: `closeSeconds` after order `closeOrder` begins.
+  // The music has come to its close there, and plays without a silent gap until then.
+  int closeOrder;
+  double closeSeconds;
 };
 
 const SongCase kSongs[] = {
-    {"intro", {{2, 1, 0}, {4, 1, 0}, {5, 1, 0}, {6, 1, 0}}, 6, 10.0},
+    {"intro", {{2, 1, 0}, {4, 1, 0}, {5, 1, 0}, {6, 1, 0}}, 6, 10.0, 6, 9.5},
     {"main",
      {{3, 30, 0},  {4, 1, 0},   {5, 63, 0}, {6, 63, 0},   {7, 1, 0},  {8, 1, 0},    {9, 60, 0},
       {10, 1, 0},  {11, 55, 0}, {12, 1, 0}, {13, 1, 0},   {14, 1, 0}, {15, 59, 0},  {16, 59, 0},
       {17, 59, 0}, {18, 1, 0},  {19, 1, 0}, {20, 1, 4.2}, {21, 1, 0}, {22, 1, 6.7}, {23, 1, 0},
       {24, 1, 0},  {25, 1, 0},  {26, 1, 0}, {27, 1, 0},   {28, 1, 0}, {29, 1, 7.8}},
      25,
-     25.0 + 7.8},
+     25.0 + 7.8,
+     29,
+     7.7},
 };
 
 void PrintTo(const SongCase& c, std::ostream* os) { *os << c.name; }
@@ -137,6 +144,42 @@ TEST_P(GeneratedSong, HoldsTheOrdersAndRowsTheShowUses) {
   ASSERT_NE(tail, spans.end());
   EXPECT_GE(seconds(t.totalFrames - tail->second.firstFrame), GetParam().tailSeconds)
       << "the song ends too soon after order " << GetParam().tailFrom;
+}
+
+TEST_P(GeneratedSong, PlaysWithoutGapsAndHasDiedAwayAtItsClose) {
+  constexpr double kSilent = 0.01;  // -40 dBFS
+  const Timeline& t = xmp();
+  const auto spans = spansOf(t);
+  const auto close = spans.find(GetParam().closeOrder);
+  ASSERT_NE(close, spans.end());
+  const long long closeFrame =
+      close->second.firstFrame + std::llround(GetParam().closeSeconds * songtest::kRate);
+
+  // Rows that start at or after the close are silent; before it, no run of silent rows lasts
+  // a second (a rest that long is dead air under the show).
+  long long silentSince = -1;
+  for (std::size_t i = 0; i < t.rows.size(); ++i) {
+    const auto& r = t.rows[i];
+    const double peak = t.rowPeaks[i];
+    if (r.frame >= closeFrame) {
+      if (peak >= kSilent) {
+        ADD_FAILURE() << "order " << r.order << " row " << r.row << " still sounds after the close";
+        break;
+      }
+      continue;
+    }
+    if (peak >= kSilent) {
+      silentSince = -1;
+    } else if (silentSince < 0) {
+      silentSince = r.frame;
+    } else {
+      const long long end = i + 1 < t.rows.size() ? t.rows[i + 1].frame : t.totalFrames;
+      if (seconds(std::min(end, closeFrame) - silentSince) >= 1.0) {
+        ADD_FAILURE() << "silent for a second up to order " << r.order << " row " << r.row;
+        silentSince = -1;
+      }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Songs, GeneratedSong, testing::ValuesIn(kSongs),

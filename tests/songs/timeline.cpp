@@ -42,10 +42,14 @@ Timeline xmpTimeline(const std::vector<std::uint8_t>& module) {
     while (xmp_play_frame(ctx.get()) == 0) {
       xmp_get_frame_info(ctx.get(), &info);
       if (info.loop_count > 0) break;
-      if (t.rows.empty() || t.rows.back().order != info.pos || t.rows.back().row != info.row)
+      if (t.rows.empty() || t.rows.back().order != info.pos || t.rows.back().row != info.row) {
         t.rows.push_back({info.pos, info.row, t.totalFrames});
+        t.rowPeaks.push_back(0.0);
+      }
       const auto* out = static_cast<const std::int16_t*>(info.buffer);
-      for (int i = 0; i < info.buffer_size / 2; ++i) t.peak = std::max(t.peak, std::abs(out[i]) / 32768.0);
+      for (int i = 0; i < info.buffer_size / 2; ++i)
+        t.rowPeaks.back() = std::max(t.rowPeaks.back(), std::abs(out[i]) / 32768.0);
+      t.peak = std::max(t.peak, t.rowPeaks.back());
       t.totalFrames += info.buffer_size / 4;  // 16-bit stereo
     }
     xmp_end_player(ctx.get());

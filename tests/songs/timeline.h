@@ -20,6 +20,7 @@ struct Timeline {
   std::vector<RowStart> rows;  // every row played, in play order, up to the song's end
   long long totalFrames = 0;   // frames played before the song would start over
   double peak = 0.0;           // largest output sample, fraction of full scale (libxmp only)
+  std::vector<double> rowPeaks;  // largest output sample of each row in `rows` (libxmp only)
 };
 
 std::vector<std::uint8_t> readFile(const std::string& path);
