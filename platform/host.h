@@ -30,6 +30,15 @@ class ScanoutObserver {
   virtual void onVideoMode(bool /*graphics*/) {}
 };
 
+// The clock-driven sound output as it plays (virtual time, or no device): `frames` interleaved
+// 16-bit frames starting at frame position `at` of the machine's sound stream, where frame n
+// belongs to machine time n / rate. Between songs nothing is played (silence).
+class SoundObserver {
+ public:
+  virtual ~SoundObserver() = default;
+  virtual void onSound(uint64_t at, const int16_t* samples, int frames, int rate, int channels) = 0;
+};
+
 // Settings taken from the environment (MORVANE_*). See the README.
 struct MachineOptions {
   bool virtualTime = false;
@@ -59,6 +68,7 @@ class VirtualPc {
   VirtualPc& operator=(const VirtualPc&) = delete;
 
   void addObserver(ScanoutObserver* observer);
+  void addSoundObserver(SoundObserver* observer);
   // Runs code that may end the process; returns its exit status, or -1 if it returned.
   template <typename F>
   int run(F&& code) {
@@ -77,6 +87,9 @@ class VirtualPc {
   bool graphics() const;
   // Memory blocks obtained and not released.
   size_t blocksInUse() const;
+  // Ends the run as the process end does: the sound played up to now reaches its observers,
+  // blocks still held are released.
+  void finish();
 
  private:
   std::unique_ptr<Machine> machine_;

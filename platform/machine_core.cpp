@@ -109,10 +109,9 @@ void Machine::pumpClockSound(int64_t now) {
     const int frames = int(std::min<uint64_t>(due - soundPulled_, 4096));
     soundBuffer_.resize(size_t(frames) * soundChannels_);
     soundPull_(soundContext_, soundBuffer_.data(), frames);
-    if (wav_) {
-      const uint64_t startFrame = uint64_t(__int128(soundOpenedAt_) * soundRate_ / 1'000'000'000) + soundPulled_;
-      wav_->write(startFrame, soundBuffer_.data(), frames);
-    }
+    const uint64_t startFrame = uint64_t(__int128(soundOpenedAt_) * soundRate_ / 1'000'000'000) + soundPulled_;
+    if (wav_) wav_->write(startFrame, soundBuffer_.data(), frames);
+    for (SoundObserver* o : soundObservers_) o->onSound(startFrame, soundBuffer_.data(), frames, soundRate_, soundChannels_);
     soundPulled_ += uint64_t(frames);
   }
 }

@@ -69,6 +69,7 @@ class Machine {
 
   // Host-facing.
   void addObserver(ScanoutObserver* observer) { observers_.push_back(observer); }
+  void addSoundObserver(SoundObserver* observer) { soundObservers_.push_back(observer); }
   void pressKey() { hostKey_.store(true); }
   void requestBreak() { breakRequested_.store(true); }
   // Another source of key presses, asked at every keyboard poll (the terminal, for instance).
@@ -93,6 +94,7 @@ class Machine {
   std::unique_ptr<TimeBase> time_;
   HostSound* hostSound_;
   std::vector<ScanoutObserver*> observers_;
+  std::vector<SoundObserver*> soundObservers_;
 
   // VGA
   std::array<uint8_t, 64000> display_{};

@@ -76,6 +76,8 @@ VirtualPc::VirtualPc(const MachineOptions& options) {
 VirtualPc::~VirtualPc() = default;
 
 void VirtualPc::addObserver(ScanoutObserver* observer) { machine_->addObserver(observer); }
+void VirtualPc::addSoundObserver(SoundObserver* observer) { machine_->addSoundObserver(observer); }
+void VirtualPc::finish() { machine_->finish(); }
 int64_t VirtualPc::nowNs() const { return machine_->nowNs(); }
 void VirtualPc::pressKey() { machine_->pressKey(); }
 void VirtualPc::requestBreak() { machine_->requestBreak(); }

@@ -3,9 +3,10 @@
 
 morvane_packages=(
   build-essential cmake pkg-config
-  libxmp-dev libsdl2-dev libpng-dev libcairo2-dev libopenmpt-dev
+  libxmp-dev libsdl2-dev libpng-dev libcairo2-dev libopenmpt-dev libimagequant-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core
+  ffmpeg
+  fonts-dejavu-core fonts-urw-base35
 )
 
 install_missing_packages() {

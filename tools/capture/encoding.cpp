@@ -1,0 +1,32 @@
+// ffmpeg command lines (see encoding.h). Every run asks for bit-exact output, so the same show
+// gives the same file: no encoder version strings, no random container ids.
+#include "tools/capture/encoding.h"
+
+std::vector<std::string> videoEncoderArgs(const CaptureOptions& options) {
+  std::vector<std::string> args = {"-hide_banner", "-loglevel", "error", "-y",
+                                   "-f", "rawvideo", "-pix_fmt", "rgb24",
+                                   "-s", std::to_string(options.width()) + "x" + std::to_string(options.height()),
+                                   "-framerate", std::to_string(options.fps), "-i", "pipe:0", "-an"};
+  if (options.format == CaptureFormat::Mkv) {
+    // FFV1 keeps RGB exactly (packed RGB with a padding byte, no colour conversion).
+    args.insert(args.end(), {"-c:v", "ffv1", "-level", "3", "-pix_fmt", "bgr0", "-g", "1"});
+  } else {
+    // yuv420p: what every player takes. Low CRF, because sharp pixel edges cost bits.
+    args.insert(args.end(), {"-c:v", "libx264", "-preset", "medium", "-crf", "16", "-pix_fmt", "yuv420p"});
+  }
+  args.insert(args.end(), {"-fflags", "+bitexact", "-flags:v", "+bitexact", "-f", "matroska"});
+  return args;
+}
+
+std::vector<std::string> muxArgs(const CaptureOptions& options, const std::string& video, const std::string& sound,
+                                 const std::string& output) {
+  std::vector<std::string> args = {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", video, "-i", sound,
+                                   "-map", "0:v", "-map", "1:a", "-c:v", "copy"};
+  if (options.format == CaptureFormat::Mkv) {
+    args.insert(args.end(), {"-c:a", "flac", "-f", "matroska"});
+  } else {
+    args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4"});
+  }
+  args.insert(args.end(), {"-fflags", "+bitexact", "-flags:a", "+bitexact", output});
+  return args;
+}

@@ -1,0 +1,109 @@
+// WAV file of the captured span of the virtual speaker (see sound_span.h).
+#include "tools/capture/sound_span.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace {
+void put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+void put16(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+constexpr long headerBytes = 44;
+}  // namespace
+
+SoundSpan::SoundSpan(const std::string& path, int rate, int channels, uint64_t first)
+    : path_(path), rate_(rate), channels_(channels), first_(first) {
+  file_ = std::fopen(path.c_str(), "wb+");
+  if (!file_) {
+    error_ = "cannot write " + path + ": " + std::strerror(errno);
+    return;
+  }
+  const uint8_t zero[headerBytes] = {};
+  put(zero, sizeof zero);
+}
+
+SoundSpan::~SoundSpan() {
+  if (file_) std::fclose(file_);
+}
+
+void SoundSpan::put(const void* bytes, size_t size) {
+  if (!error_.empty()) return;
+  if (std::fwrite(bytes, 1, size, file_) != size) error_ = "cannot write " + path_ + ": " + std::strerror(errno);
+}
+
+void SoundSpan::padTo(uint64_t frame) {
+  static const std::vector<uint8_t> silence(16384, 0);
+  const size_t frameBytes = size_t(channels_) * 2;
+  while (written_ < frame && error_.empty()) {
+    const uint64_t n = std::min<uint64_t>(frame - written_, silence.size() / frameBytes);
+    put(silence.data(), size_t(n) * frameBytes);
+    written_ += n;
+  }
+}
+
+void SoundSpan::onSound(uint64_t at, const int16_t* samples, int frames, int rate, int channels) {
+  if (!file_ || !error_.empty()) return;
+  if (rate != rate_ || channels != channels_) {
+    error_ = "the sound output changed its format during the show";
+    return;
+  }
+  uint64_t skip = 0;
+  if (at < first_) {
+    skip = std::min<uint64_t>(first_ - at, uint64_t(frames));
+  }
+  if (skip == uint64_t(frames)) return;
+  const uint64_t position = at + skip - first_;
+  padTo(position);
+  // A block that starts behind what is written overlaps nothing real: songs follow each other.
+  const size_t count = size_t(uint64_t(frames) - skip) * size_t(channels_);
+  std::vector<uint8_t> bytes(count * 2);
+  const int16_t* src = samples + skip * uint64_t(channels_);
+  for (size_t i = 0; i < count; ++i) put16(&bytes[i * 2], uint16_t(src[i]));
+  put(bytes.data(), bytes.size());
+  written_ += uint64_t(frames) - skip;
+}
+
+bool SoundSpan::finish(uint64_t count, std::string& error) {
+  if (!file_) {
+    error = error_;
+    return false;
+  }
+  const size_t frameBytes = size_t(channels_) * 2;
+  if (written_ > count && error_.empty()) {
+    std::fflush(file_);
+    if (ftruncate(fileno(file_), off_t(headerBytes + int64_t(count * frameBytes))) != 0) {
+      error_ = "cannot write " + path_ + ": " + std::strerror(errno);
+    }
+    written_ = count;
+    std::fseek(file_, 0, SEEK_END);
+  }
+  padTo(count);
+  uint8_t h[headerBytes] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+  const uint32_t dataBytes = uint32_t(count * frameBytes);
+  put32(h + 4, 36 + dataBytes);
+  put32(h + 16, 16);
+  put16(h + 20, 1);
+  put16(h + 22, uint16_t(channels_));
+  put32(h + 24, uint32_t(rate_));
+  put32(h + 28, uint32_t(rate_ * channels_ * 2));
+  put16(h + 32, uint16_t(channels_ * 2));
+  put16(h + 34, 16);
+  std::memcpy(h + 36, "data", 4);
+  put32(h + 40, dataBytes);
+  if (error_.empty()) {
+    std::fseek(file_, 0, SEEK_SET);
+    put(h, sizeof h);
+  }
+  if (std::fclose(file_) != 0 && error_.empty()) error_ = "cannot complete " + path_ + ": " + std::strerror(errno);
+  file_ = nullptr;
+  error = error_;
+  return error_.empty();
+}
