@@ -27,11 +27,11 @@ void loadPicture(uint8_t* palette, uint8_t* dest, uint32_t size, int slot) {
       std::fread(palette, 1, archivePaletteBytes, file) != archivePaletteBytes) {
     archiveFailed(file);
   }
+  std::fclose(file);
   for (int i = 0; i < 256; ++i) {
     scratchRed = palette[i * 3];
     scratchGreen = palette[i * 3 + 1];
     scratchBlue = palette[i * 3 + 2];
     setPaletteEntry(uint8_t(i), scratchRed, scratchGreen, scratchBlue);
   }
-  std::fclose(file);
 }

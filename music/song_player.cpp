@@ -57,6 +57,11 @@ void pullSong(void* context, int16_t* samples, int frames) {
   Player& p = *static_cast<Player*>(context);
   while (frames > 0) {
     if (p.pendingFrames == 0) renderTick(p);
+    if (p.pendingFrames == 0) {
+      // The mixer gave nothing (a song without orders): silence rather than a spin.
+      std::memset(samples, 0, size_t(frames) * size_t(p.channels) * 2);
+      return;
+    }
     const int n = p.pendingFrames < frames ? p.pendingFrames : frames;
     std::memcpy(samples, p.pending, size_t(n) * size_t(p.channels) * 2);
     samples += n * p.channels;

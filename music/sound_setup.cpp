@@ -1,6 +1,7 @@
 // Choosing the sound output: the settings from the environment, automatic detection, and the
 // interactive setup on the terminal (device, mixing rate, output mode). The setup reads whole
 // lines, so it works the same from a keyboard and from piped input.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,7 +41,12 @@ Answer ask(int count, int& choice) {
     std::fputs("Choice: ", stdout);
     std::fflush(stdout);
     char line[256];
-    if (!std::fgets(line, sizeof line, stdin)) return Answer::Leave;
+    if (!std::fgets(line, sizeof line, stdin)) {
+      // Interrupted by Ctrl+C or SIGTERM: the machine ends the show the orderly way at this
+      // contact; were the request declined, the dialogue is left.
+      if (std::ferror(stdin) && errno == EINTR) pollMachine();
+      return Answer::Leave;
+    }
     std::string s(line);
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
     while (!s.empty() && s.front() == ' ') s.erase(0, 1);

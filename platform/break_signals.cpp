@@ -7,13 +7,17 @@
 #include <atomic>
 
 #include "platform/machine_core.h"
+#include "platform/terminal_keys.h"
 
 namespace {
 std::atomic<Machine*> target{nullptr};
 std::atomic<int> breaks{0};
 
 void onBreakSignal(int) {
-  if (++breaks > 1) _exit(130);
+  if (++breaks > 1) {
+    restoreTerminalSettings();
+    _exit(130);
+  }
   if (Machine* m = target.load()) m->requestBreak();
 }
 }  // namespace

@@ -53,7 +53,8 @@ void setTimerInterrupt(void (*handler)());
 
 // ---- Break -----------------------------------------------------------------------------------
 // Called once, on the show's thread at its next contact with the machine, after the window was
-// closed or the process was asked to stop (SIGINT, SIGTERM).
+// closed or the process was asked to stop (SIGINT, SIGTERM). A handler that returns declines the
+// request; without a handler the process ends with status 1.
 void setBreakHandler(void (*handler)());
 
 // ---- Sound output ------------------------------------------------------------------------------

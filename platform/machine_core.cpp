@@ -55,8 +55,21 @@ int64_t Machine::nextEventTime() const {
 
 void Machine::advance() {
   if (inAdvance_) return;
+  struct Guard {
+    bool& flag;
+    ~Guard() { flag = false; }
+  } guard{inAdvance_};
   inAdvance_ = true;
   const int64_t now = time_->now();
+  if (!time_->isVirtual()) {
+    // After a long stretch without contact (a dialogue on the terminal, a stopped process) the
+    // missed refreshes and ticks would all be played at once; only the last refresh matters.
+    const uint64_t due = uint64_t(__int128(now) * refreshRate / 1'000'000'000);
+    if (due > nextRefresh_ + 4) nextRefresh_ = due;
+    if (timerHandler_ && tickTime(nextTick_ + 64) <= now) {
+      while (tickTime(nextTick_ + 1) <= now) ++nextTick_;
+    }
+  }
   for (;;) {
     const int64_t refreshAt = refreshTime(nextRefresh_);
     const int64_t tickAt = timerHandler_ ? tickTime(nextTick_) : never;
@@ -82,8 +95,9 @@ void Machine::advance() {
   inAdvance_ = false;
   if (breakRequested_.load() && !breakDelivered_) {
     breakDelivered_ = true;
-    if (breakHandler_) breakHandler_();
-    endProcess(1);
+    // The handler ends the show; one that returns has declined (the show is ending already).
+    if (!breakHandler_) endProcess(1);
+    breakHandler_();
   }
 }
 
@@ -261,8 +275,8 @@ void* Machine::allocate(size_t bytes) {
 }
 
 void Machine::release(void* block) {
-  if (!block) return;
-  blocks_.erase(block);
+  // Only blocks of this machine: after the end of a run its blocks are gone already.
+  if (!block || blocks_.erase(block) == 0) return;
   std::free(block);
 }
 

@@ -1,5 +1,8 @@
 // Starting the virtual PC: the backend is chosen from the environment (virtual time, a window,
 // or real time without a window when no display can be opened), then the show's main runs on it.
+#include <pthread.h>
+#include <signal.h>
+
 #include <cstdio>
 #include <exception>
 
@@ -24,7 +27,17 @@ int runShowMain(int argc, char** argv, int (*showMain)(int, char**)) {
 }
 
 int runHeadless(const MachineOptions& options, int argc, char** argv, int (*showMain)(int, char**)) {
-  std::unique_ptr<HostSound> sound = options.virtualTime ? nullptr : openSdlSound();
+  std::unique_ptr<HostSound> sound;
+  if (!options.virtualTime) {
+    // Threads that SDL starts keep the signals blocked, so they reach this (the show's) thread.
+    sigset_t breakSignals, previous;
+    sigemptyset(&breakSignals);
+    sigaddset(&breakSignals, SIGINT);
+    sigaddset(&breakSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &breakSignals, &previous);
+    sound = openSdlSound();
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  }
   Machine machine(options, makeTimeBase(options.virtualTime), sound.get());
   std::unique_ptr<FrameShots> shots;
   if (!options.shotTimesMs.empty()) {

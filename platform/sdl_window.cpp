@@ -207,6 +207,18 @@ bool runInWindow(const MachineOptions& options, int argc, char** argv, int (*sho
                  std::string& why) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+  // Signals go to the show's thread, so that a read from the terminal there is interrupted:
+  // every other thread, SDL's own included, is started with them blocked.
+  sigset_t breakSignals;
+  sigemptyset(&breakSignals);
+  sigaddset(&breakSignals, SIGINT);
+  sigaddset(&breakSignals, SIGTERM);
+  struct SignalMask {
+    sigset_t signals;
+    ~SignalMask() { pthread_sigmask(SIG_UNBLOCK, &signals, nullptr); }
+  } blocked{breakSignals};
+  pthread_sigmask(SIG_BLOCK, &breakSignals, nullptr);
+
   const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
   if (!driverChosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
     why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
@@ -224,8 +236,9 @@ bool runInWindow(const MachineOptions& options, int argc, char** argv, int (*sho
     return false;
   }
   {
-    Window window;
-    if (!window.open(why)) {
+    auto window = std::make_unique<Window>();
+    if (!window->open(why)) {
+      window.reset();
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       return false;
     }
@@ -239,13 +252,6 @@ bool runInWindow(const MachineOptions& options, int argc, char** argv, int (*sho
       machine.addObserver(shots.get());
     }
     installBreakSignals(&machine);
-
-    // Signals go to the show's thread, so that a read from the terminal there is interrupted.
-    sigset_t breakSignals;
-    sigemptyset(&breakSignals);
-    sigaddset(&breakSignals, SIGINT);
-    sigaddset(&breakSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &breakSignals, nullptr);
 
     std::atomic<bool> showDone{false};
     int showStatus = 0;
@@ -267,7 +273,7 @@ bool runInWindow(const MachineOptions& options, int argc, char** argv, int (*sho
     bool haveLatest = false;
     while (!showDone.load()) {
       SDL_Event e;
-      bool event = SDL_WaitEventTimeout(&e, window.visible() ? 4 : 20) != 0;
+      bool event = SDL_WaitEventTimeout(&e, window->visible() ? 4 : 20) != 0;
       while (event) {
         switch (e.type) {
           case SDL_QUIT:
@@ -275,12 +281,12 @@ bool runInWindow(const MachineOptions& options, int argc, char** argv, int (*sho
             break;
           case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) machine.requestBreak();
-            window.markDirty();
+            window->markDirty();
             break;
           case SDL_KEYDOWN: {
             const SDL_Keycode key = e.key.keysym.sym;
             if (key == SDLK_F11 || (key == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
-              if (!e.key.repeat) window.toggleFullscreen();
+              if (!e.key.repeat) window->toggleFullscreen();
             } else if (key == SDLK_F12) {
               if (!e.key.repeat && haveLatest) saveScreenshot(latest);
             } else if (!isModifierOnly(key)) {
@@ -293,19 +299,18 @@ bool runInWindow(const MachineOptions& options, int argc, char** argv, int (*sho
         }
         event = SDL_PollEvent(&e) != 0;
       }
-      window.setVisible(mailbox.graphics());
+      window->setVisible(mailbox.graphics());
       // Most refreshes show the picture of the one before; only a change is drawn again.
       if (mailbox.take(incoming) &&
           (!haveLatest || incoming.pixels != latest.pixels || incoming.palette != latest.palette)) {
         latest.pixels = incoming.pixels;
         latest.palette = incoming.palette;
         haveLatest = true;
-        window.upload(latest);
+        window->upload(latest);
       }
-      window.present();
+      window->present();
     }
     show.join();
-    pthread_sigmask(SIG_UNBLOCK, &breakSignals, nullptr);
     removeBreakSignals();
     machine.finish();
     status = showStatus;

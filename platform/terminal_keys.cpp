@@ -11,10 +11,12 @@ namespace {
 struct termios savedTerminal;
 bool terminalSaved = false;
 
-void restoreTerminal() {
+void restoreTerminal() { restoreTerminalSettings(); }
+}  // namespace
+
+void restoreTerminalSettings() {
   if (terminalSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
 }
-}  // namespace
 
 TerminalKeys::TerminalKeys() = default;
 

@@ -19,3 +19,6 @@ class TerminalKeys final : public ScanoutObserver {
   bool raw_ = false;
   bool pressed_ = false;
 };
+
+// Gives the terminal its settings back; safe inside a signal handler.
+void restoreTerminalSettings();

@@ -22,8 +22,11 @@ uint8_t keyShutdownCode = 0;
 
 constexpr uint32_t ticksDivisor = 17045;  // 1193182 / 17045 = 70.0 Hz
 
-// The window closed or the process was asked to stop: end as a key press would now.
-void onBreak() { shutdownShow(keyShutdownCode); }
+// The window closed or the process was asked to stop: end as a key press would now, unless the
+// show is ending already.
+void onBreak() {
+  if (!showEnding) shutdownShow(keyShutdownCode);
+}
 
 void runPart(const char* name, void (*part)()) {
   tracePart("enter", name);
@@ -32,6 +35,7 @@ void runPart(const char* name, void (*part)()) {
 }
 
 [[noreturn]] void songFailed() {
+  showEnding = true;
   setVideoMode(3);
   printSoundError(kitErrorCode);
   endProcess(1);

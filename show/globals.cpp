@@ -14,3 +14,4 @@ uint8_t* faceDepths = nullptr;
 uint8_t savedPalette[768];
 Song* musicModule = nullptr;
 uint32_t frameCounter = 0;
+bool showEnding = false;

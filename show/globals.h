@@ -32,4 +32,7 @@ extern Song* musicModule;
 // Timer ticks since the current song's callback was installed.
 extern uint32_t frameCounter;
 
+// Set once the show has begun to end (shutdown or an error exit): a break request then waits.
+extern bool showEnding;
+
 constexpr int pictureBytes = 64000;

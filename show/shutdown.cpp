@@ -16,6 +16,7 @@ void release(uint8_t*& block) {
 }  // namespace
 
 void shutdownShow(uint8_t code) {
+  showEnding = true;
   removeTimerCallback(tickCallback);
   stopSong();
   freeSong(musicModule);

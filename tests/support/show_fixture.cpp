@@ -29,6 +29,7 @@ ShowStage::ShowStage(const std::string& dataDir, const MachineOptions& options) 
   const std::string dir = dataDir.empty() ? dataFolder("stage") : dataDir;
   std::filesystem::current_path(dir);
   pc_ = std::make_unique<VirtualPc>(options);
+  showEnding = false;
   screen = displayMemory();
   setVideoMode(0x13);
   readPalette(savedPalette);
