@@ -14,6 +14,31 @@ void put16(uint8_t* p, uint16_t v) {
 }
 }  // namespace
 
+std::array<uint8_t, 44> wavHeader(int rate, int channels, uint64_t frames) {
+  std::array<uint8_t, 44> h = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+  const uint32_t dataBytes = uint32_t(frames * uint64_t(channels) * 2);
+  put32(&h[4], 36 + dataBytes);
+  put32(&h[16], 16);
+  put16(&h[20], 1);
+  put16(&h[22], uint16_t(channels));
+  put32(&h[24], uint32_t(rate));
+  put32(&h[28], uint32_t(rate * channels * 2));
+  put16(&h[32], uint16_t(channels * 2));
+  put16(&h[34], 16);
+  h[36] = 'd';
+  h[37] = 'a';
+  h[38] = 't';
+  h[39] = 'a';
+  put32(&h[40], dataBytes);
+  return h;
+}
+
+std::vector<uint8_t> pcm16Bytes(const int16_t* samples, size_t count) {
+  std::vector<uint8_t> bytes(count * 2);
+  for (size_t i = 0; i < count; ++i) put16(&bytes[i * 2], uint16_t(samples[i]));
+  return bytes;
+}
+
 WavWriter::WavWriter(const std::string& path, int rate, int channels) : rate_(rate), channels_(channels) {
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) {
@@ -29,23 +54,9 @@ WavWriter::~WavWriter() {
 }
 
 void WavWriter::writeHeader() {
-  uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
-  const uint32_t dataBytes = uint32_t(frames_ * uint64_t(channels_) * 2);
-  put32(h + 4, 36 + dataBytes);
-  put32(h + 16, 16);
-  put16(h + 20, 1);
-  put16(h + 22, uint16_t(channels_));
-  put32(h + 24, uint32_t(rate_));
-  put32(h + 28, uint32_t(rate_ * channels_ * 2));
-  put16(h + 32, uint16_t(channels_ * 2));
-  put16(h + 34, 16);
-  h[36] = 'd';
-  h[37] = 'a';
-  h[38] = 't';
-  h[39] = 'a';
-  put32(h + 40, dataBytes);
+  const auto h = wavHeader(rate_, channels_, frames_);
   std::fseek(file_, 0, SEEK_SET);
-  std::fwrite(h, 1, sizeof h, file_);
+  std::fwrite(h.data(), 1, h.size(), file_);
   std::fseek(file_, 0, SEEK_END);
 }
 
@@ -61,8 +72,7 @@ void WavWriter::padTo(uint64_t frame) {
 void WavWriter::write(uint64_t at, const int16_t* samples, int frames) {
   if (!file_) return;
   padTo(at);
-  std::vector<uint8_t> bytes(size_t(frames) * size_t(channels_) * 2);
-  for (size_t i = 0; i < bytes.size() / 2; ++i) put16(&bytes[i * 2], uint16_t(samples[i]));
+  const std::vector<uint8_t> bytes = pcm16Bytes(samples, size_t(frames) * size_t(channels_));
   std::fwrite(bytes.data(), 1, bytes.size(), file_);
   frames_ += uint64_t(frames);
 }

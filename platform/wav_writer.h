@@ -2,9 +2,16 @@
 // position on the machine clock, and silence fills every gap.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
+
+// The 44-byte header of a 16-bit PCM WAV file that holds `frames` frames.
+std::array<uint8_t, 44> wavHeader(int rate, int channels, uint64_t frames);
+// 16-bit samples as the file stores them: little-endian bytes.
+std::vector<uint8_t> pcm16Bytes(const int16_t* samples, size_t count);
 
 class WavWriter {
  public:

@@ -8,14 +8,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/wav_writer.h"
+
 namespace {
-void put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-void put16(uint8_t* p, uint16_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
 constexpr long headerBytes = 44;
 }  // namespace
 
@@ -64,9 +59,7 @@ void SoundSpan::onSound(uint64_t at, const int16_t* samples, int frames, int rat
   padTo(position);
   // A block that starts behind what is written overlaps nothing real: songs follow each other.
   const size_t count = size_t(uint64_t(frames) - skip) * size_t(channels_);
-  std::vector<uint8_t> bytes(count * 2);
-  const int16_t* src = samples + skip * uint64_t(channels_);
-  for (size_t i = 0; i < count; ++i) put16(&bytes[i * 2], uint16_t(src[i]));
+  const std::vector<uint8_t> bytes = pcm16Bytes(samples + skip * uint64_t(channels_), count);
   put(bytes.data(), bytes.size());
   written_ += uint64_t(frames) - skip;
 }
@@ -86,21 +79,10 @@ bool SoundSpan::finish(uint64_t count, std::string& error) {
     std::fseek(file_, 0, SEEK_END);
   }
   padTo(count);
-  uint8_t h[headerBytes] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
-  const uint32_t dataBytes = uint32_t(count * frameBytes);
-  put32(h + 4, 36 + dataBytes);
-  put32(h + 16, 16);
-  put16(h + 20, 1);
-  put16(h + 22, uint16_t(channels_));
-  put32(h + 24, uint32_t(rate_));
-  put32(h + 28, uint32_t(rate_ * channels_ * 2));
-  put16(h + 32, uint16_t(channels_ * 2));
-  put16(h + 34, 16);
-  std::memcpy(h + 36, "data", 4);
-  put32(h + 40, dataBytes);
+  const auto h = wavHeader(rate_, channels_, count);
   if (error_.empty()) {
     std::fseek(file_, 0, SEEK_SET);
-    put(h, sizeof h);
+    put(h.data(), h.size());
   }
   if (std::fclose(file_) != 0 && error_.empty()) error_ = "cannot complete " + path_ + ": " + std::strerror(errno);
   file_ = nullptr;
