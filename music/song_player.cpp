@@ -26,6 +26,7 @@ std::string lastSongName;
 struct Player {
   Song* song = nullptr;
   int channels = 2;
+  int rate = 44100;
   const int16_t* pending = nullptr;  // rest of the last tick, not yet handed out
   int pendingFrames = 0;
   uint64_t renderedFrames = 0;
@@ -35,16 +36,36 @@ struct Player {
 
 Player player;
 
+// How far past libxmp's own estimate of the song's length it may play before the position stops
+// following it.
+constexpr uint64_t overrunMs = 10'000;
+
+// The nominal length of a row in frames: ticks per row at 2.5 / bpm seconds a tick.
+uint64_t rowFrames(int speed, int bpm, int rate) {
+  if (speed <= 0 || bpm <= 0) return 0;
+  return uint64_t(double(speed) * rate * 2.5 / bpm + 0.5);
+}
+
+// Mixes one tick. The song ends for the position when the mixer plays its first row again
+// (loop_count), when it cannot play at all (no orders, nothing left to play), or when it plays
+// well past the length that libxmp's scan found (a loop the scan did not see).
 void renderTick(Player& p) {
   xmp_context ctx = p.song->context;
+  xmp_frame_info fi;
   if (xmp_play_frame(ctx) != 0) {
     xmp_restart_module(ctx);
-    xmp_play_frame(ctx);
+    if (xmp_play_frame(ctx) != 0) {
+      p.timeline.songEnded(p.renderedFrames);
+      p.pendingFrames = 0;
+      return;
+    }
   }
-  xmp_frame_info fi;
   xmp_get_frame_info(ctx, &fi);
+  const bool overdue =
+      fi.total_time > 0 && p.renderedFrames > (uint64_t(fi.total_time) + overrunMs) * uint64_t(p.rate) / 1000;
+  if (fi.loop_count > 0 || overdue) p.timeline.songEnded(p.renderedFrames);
   if (fi.pos != p.lastOrder || fi.row != p.lastRow || fi.frame == 0) {
-    p.timeline.rowStarted(p.renderedFrames, fi.pos, fi.row, fi.num_rows, fi.loop_count > 0);
+    p.timeline.rowStarted(p.renderedFrames, fi.pos, fi.row, fi.num_rows, rowFrames(fi.speed, fi.bpm, p.rate));
     p.lastOrder = fi.pos;
     p.lastRow = fi.row;
   }
@@ -60,6 +81,7 @@ void pullSong(void* context, int16_t* samples, int frames) {
     if (p.pendingFrames == 0) {
       // The mixer gave nothing (a song without orders): silence rather than a spin.
       std::memset(samples, 0, size_t(frames) * size_t(p.channels) * 2);
+      p.renderedFrames += uint64_t(frames);
       return;
     }
     const int n = p.pendingFrames < frames ? p.pendingFrames : frames;
@@ -129,7 +151,10 @@ void startSong(Song* song) {
   player.pendingFrames = 0;
   player.renderedFrames = 0;
   player.lastOrder = player.lastRow = -1;
-  player.timeline.reset();
+  xmp_module_info info;
+  xmp_get_module_info(song->context, &info);
+  player.rate = soundSettings.rate;
+  player.timeline.reset(rowFrames(info.mod->spd, info.mod->bpm, soundSettings.rate));
   SoundRequest request;
   request.device = soundSettings.device;
   request.deviceName = soundSettings.deviceName.c_str();

@@ -119,7 +119,8 @@ void bumpLightPart() {
   for (;;) {
     runLightFrame(lightPathX[pathIndex], lightPathY[pathIndex], bumpFrame);
     pathIndex = pathIndex < lightPathSteps - 1 ? pathIndex + 1 : 0;
-    if (songOrder == endOrder) break;
+    // Order 19 ends the light; a song that jumps past it ends it too.
+    if (songOrder >= endOrder) break;
     if (++bumpFrame == lastFrames) break;
   }
 

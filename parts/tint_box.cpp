@@ -20,6 +20,7 @@ constexpr int overlaySlot = 11;
 constexpr int backgroundSlot = 8;
 constexpr uint8_t silhouetteColour = 1;
 constexpr uint8_t tintStep = 16;
+constexpr uint16_t endOrder = 11, endRow = 55;
 
 bool songRowWithin(uint16_t first, uint16_t last) {
   const uint16_t row = songRow;
@@ -65,7 +66,10 @@ bool runBoxFrame() {
   copyPicture(screen, workBuffer3);
   copyPicture(workBuffer3, workBuffer1);
   clearPicture(workBuffer4, 0);
-  return !(songOrder == 11 && songRow >= 55);
+  // The box ends at row 55 of order 11, or at once when the song has gone past that point.
+  const uint16_t order = songOrder;
+  if (order > endOrder) return false;
+  return !(order == endOrder && songRow >= endRow);
 }
 
 void tintBoxPart() {

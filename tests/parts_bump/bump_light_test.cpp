@@ -196,13 +196,13 @@ TEST(BumpLight, EndsOnOrder19OrAfter298FramesAndFadesGreenThenRedAndBlue) {
   struct Case {
     const char* name;
     std::vector<ScriptedRow> song;
-    size_t frames;    // 0: ends on order 19 at order19Ms
+    size_t frames;    // 0: ends on order 19 (or later) at order19Ms
     int64_t order19Ms;
   };
   const std::vector<Case> cases = {
       {"order 19 at entry", {{0, 19, 1}}, 1, 0},
       {"order 19 later", {{0, 18, 1}, {2000, 19, 1}}, 0, 2000},
-      {"order 20 is not 19", {{0, 18, 1}, {1000, 20, 1}}, 298, 0},
+      {"order 20, past 19, ends it too", {{0, 18, 1}, {1000, 20, 1}}, 0, 1000},
       {"order stays 18", {{0, 18, 1}}, 298, 0},
   };
   const SyntheticArchive archive = lightArchive([](int x, int y) { return uint8_t((x * x + y * 3) % 256); });

@@ -219,3 +219,21 @@ TEST(TintBox, EndsAtRow55WithThatFrameHeldThroughTheFade) {
 }
 
 }  // namespace
+
+namespace {
+
+// A song that jumps over row 55 of order 11 still ends the box, at its first frame past it.
+// (Each script comes back to order 11 row 55 later, so a box that missed the jump still ends.)
+TEST(TintBox, EndsOnceTheSongIsPastRow55OfOrder11) {
+  for (const auto& script : {std::vector<ScriptedRow>{{0, 10, 1}, {50, 11, 30}, {100, 12, 1}, {5000, 11, 55}},
+                             std::vector<ScriptedRow>{{0, 10, 1}, {100, 13, 5}, {5000, 11, 55}}}) {
+    BoxStage b("box_skip");
+    b.stage.script(script);
+    EXPECT_EQ(b.run(), -1);
+    // The fade of 64 refreshes follows the frame in which the jump was seen.
+    EXPECT_LT(b.stage.nowMs(), 100 + 1000.0 * 66 / 70 + 30);
+    EXPECT_TRUE(allPixels(screen, 0));
+  }
+}
+
+}  // namespace

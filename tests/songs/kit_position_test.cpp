@@ -50,9 +50,9 @@ TEST_P(KitPosition, FollowsTheRowsHeardAndCountsOnPastTheEnd) {
   }
   EXPECT_EQ(mismatches, 0u);
 
-  // Past the end: orders keep rising, rows run through the last pattern's length.
+  // Past the end: orders keep rising one at a time, in orders of at least 64 rows.
   const songtest::RowStart& last = reference.rows.back();
-  const int lastRows = last.row + 1;
+  const int lastRows = std::max(last.row + 1, 64);
   uint16_t previousOrder = songOrder;
   for (int ms = 0; ms < 30'000; ++ms) {
     idleMilliseconds(1);

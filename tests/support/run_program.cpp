@@ -59,6 +59,11 @@ ProgramRun runProgram(const ProgramOptions& options) {
       kill(pid, options.signal);
       signalled = true;
     }
+    if (options.killAfterMs > 0 && !run.killed &&
+        std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(options.killAfterMs)) {
+      kill(pid, SIGKILL);
+      run.killed = true;
+    }
     if (r <= 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;

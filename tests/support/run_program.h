@@ -11,6 +11,7 @@ struct ProgramRun {
   std::string out;
   std::string err;
   int status = -1;  // exit status, or 128 + signal
+  bool killed = false;  // stopped by killAfterMs
 };
 
 struct ProgramOptions {
@@ -20,6 +21,7 @@ struct ProgramOptions {
   std::string input;                       // piped to standard input
   int signalAfterMs = 0;                   // send `signal` this long after the start
   int signal = 0;
+  int killAfterMs = 0;                     // SIGKILL after this long (0: never)
 };
 
 ProgramRun runProgram(const ProgramOptions& options);
