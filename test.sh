@@ -1,12 +1,23 @@
 #!/usr/bin/env bash
 # Builds morvane with warnings as errors, generates its data and runs every test; then does the
-# same in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# same in a build with AddressSanitizer and UndefinedBehaviorSanitizer. A private sound server
+# (PulseAudio, null sink) runs meanwhile for the live sound tests.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/install-packages.sh
-install_missing_packages
+install_missing_packages pulseaudio pulseaudio-utils
 
 jobs=$(nproc)
+
+# The live sound tests play through a private PulseAudio server with a null sink; it is stopped
+# at the end whatever happens. Without it those tests start servers of their own.
+pulse_dir=$(mktemp -d)
+trap 'scripts/pulse-server.sh stop "$pulse_dir"; rm -rf "$pulse_dir"' EXIT
+if server=$(scripts/pulse-server.sh start "$pulse_dir"); then
+  export MORVANE_PULSE_SERVER=$server
+else
+  echo "test.sh: no PulseAudio server for the live sound tests (they start their own or say why not)" >&2
+fi
 
 cmake -S . -B build -DMORVANE_WERROR=ON
 cmake --build build -j"$jobs"

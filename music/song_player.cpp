@@ -2,6 +2,7 @@
 // of every row is noted with its frame in the stream, so the position can follow what is heard.
 #include <xmp.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,7 +30,7 @@ struct Player {
   int rate = 44100;
   const int16_t* pending = nullptr;  // rest of the last tick, not yet handed out
   int pendingFrames = 0;
-  uint64_t renderedFrames = 0;
+  std::atomic<uint64_t> renderedFrames{0};
   int lastOrder = -1, lastRow = -1;
   SongTimeline timeline;
 };
@@ -166,6 +167,7 @@ void startSong(Song* song) {
     kitErrorCode = kitOutputFailed;
     return;
   }
+  noteSongStart();
   kitErrorCode = kitOk;
 }
 
@@ -189,6 +191,15 @@ bool songPlaying() { return player.song != nullptr; }
 SongPosition heardSongPosition() {
   if (!player.song) return SongPosition{};
   return player.timeline.at(soundFramesHeard());
+}
+
+int64_t nextSongChangeNs() {
+  if (!player.song) return 0;
+  uint64_t frame = player.timeline.nextChange(soundFramesHeard());
+  // Not mixed yet: nothing can change before the first frame that is still to be mixed.
+  if (frame == 0) frame = player.renderedFrames.load() + 1;
+  const int64_t due = soundFrameDueNs(frame);
+  return due > 0 ? due : 0;
 }
 
 const char* soundErrorText(int32_t code) {

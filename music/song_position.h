@@ -27,6 +27,9 @@ struct SongPosition {
 // The position as heard now, without polling (for the trace).
 SongPosition peekSongPosition();
 
+// A song has started: its first frame is played from now on (for the MORVANE_ROWS log).
+void noteSongStart();
+
 // Replaces the playing song's position by a script of machine time (tests drive parts with it).
 // An empty function returns to the song.
 void setSongPositionScript(std::function<SongPosition(int64_t machineNs)> script);

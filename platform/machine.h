@@ -36,6 +36,9 @@ void idleMilliseconds(uint32_t ms);
 // One poll of something that changes by itself (the song position): costs a little machine time
 // and, when the show does nothing but poll, lets the host processor rest.
 void pollMachine();
+// The same poll, by a poller that knows its answer cannot change before machine time
+// `quietUntilNs`: a machine in real time may rest until then.
+void pollMachineUntil(int64_t quietUntilNs);
 
 // ---- Keyboard ---------------------------------------------------------------------------------
 // A poll: true while a key waits in the keyboard buffer. Keys are never taken out.
@@ -75,11 +78,16 @@ int soundDeviceCount();
 const char* soundDeviceName(int index);  // stays valid for the run
 
 // Opens the sound output. Automatic falls back to a silent output that keeps time when no device
-// can be opened; a named device that cannot be opened is a failure (false).
+// can be opened (saying so once on stderr); a named device that cannot be opened is a failure
+// (false). A device stays open from one song to the next; if it is gone by then and cannot be
+// opened again, the next song plays silently in time, and that is said on stderr.
 bool openSound(const SoundRequest& request, SoundPull pull, void* context);
 void closeSound();
 // How many frames of the open output have been heard so far (device latency accounted for).
 uint64_t soundFramesHeard();
+// The machine time at which `frames` frames of the open output will have been heard, by the
+// output's present estimate; -1 when it cannot tell.
+int64_t soundFrameDueNs(uint64_t frames);
 
 // ---- Process end ------------------------------------------------------------------------------
 // Ends the process with this exit status. Never returns.

@@ -15,10 +15,15 @@
 namespace {
 Machine* currentMachine = nullptr;
 constexpr int64_t never = std::numeric_limits<int64_t>::max();
+constexpr int64_t clockSoundAheadNs = 40'000'000;
+// Polls in a row without any other contact for longer than this are a wait on something that
+// changes by itself (the song, the retrace): the machine then rests until it can change.
+constexpr int64_t spinNs = 1'000'000;
+constexpr int64_t shortRestNs = 500'000;
 }  // namespace
 
-Machine::Machine(const MachineOptions& options, std::unique_ptr<TimeBase> time, HostSound* sound)
-    : options_(options), time_(std::move(time)), hostSound_(sound) {
+Machine::Machine(const MachineOptions& options, std::unique_ptr<TimeBase> time, HostSoundFactory sound)
+    : options_(options), time_(std::move(time)), hostSoundFactory_(std::move(sound)) {
   std::sort(options_.keyTimesMs.begin(), options_.keyTimesMs.end());
   previous_ = currentMachine;
   currentMachine = this;
@@ -26,6 +31,7 @@ Machine::Machine(const MachineOptions& options, std::unique_ptr<TimeBase> time, 
 
 Machine::~Machine() {
   finish();
+  hostSound_.reset();
   currentMachine = previous_;
 }
 
@@ -51,6 +57,20 @@ int64_t Machine::nextEventTime() const {
   if (timerHandler_) t = std::min(t, tickTime(nextTick_));
   if (nextKey_ < options_.keyTimesMs.size()) t = std::min(t, int64_t(options_.keyTimesMs[nextKey_]) * 1'000'000);
   return t;
+}
+
+// In virtual time the clock stops at every event. In real time a resting show is woken only by
+// what needs its thread: the first refresh that has something new to scan out (later refreshes
+// would scan out the same picture) and the end of its own wait. Timer interrupts and skipped
+// refreshes are delivered at its next contact, as the machine promises.
+int64_t Machine::nextWakeTime() const {
+  if (time_->isVirtual()) return nextEventTime();
+  return pictureChanged() ? refreshTime(nextRefresh_) : never;
+}
+
+bool Machine::pictureChanged() const {
+  if (graphics_ != scanout_.graphics) return true;
+  return graphics_ && (display_ != scanout_.pixels || dac_ != scanout_.palette);
 }
 
 void Machine::advance() {
@@ -118,7 +138,10 @@ void Machine::scanOut(uint64_t refresh, int64_t at) {
 
 void Machine::pumpClockSound(int64_t now) {
   if (!clockSound_) return;
-  const uint64_t due = uint64_t(__int128(now - soundOpenedAt_) * soundRate_ / 1'000'000'000);
+  // In real time the song is mixed a little ahead, so that the kit knows when its next row
+  // starts; in virtual time exactly up to the clock, for the observers and the WAV file.
+  const int64_t until = time_->isVirtual() ? now : now + clockSoundAheadNs;
+  const uint64_t due = uint64_t(__int128(until - soundOpenedAt_) * soundRate_ / 1'000'000'000);
   while (soundPulled_ < due) {
     const int frames = int(std::min<uint64_t>(due - soundPulled_, 4096));
     soundBuffer_.resize(size_t(frames) * soundChannels_);
@@ -187,10 +210,23 @@ void Machine::outPort(uint16_t port, uint8_t value) {
 
 uint8_t Machine::inPort(uint16_t port) {
   if (port == 0x3DA) {
+    if (!time_->isVirtual()) {
+      // The bit changes next at the end of this retrace or the start of the next one.
+      const int64_t t = time_->now();
+      const int64_t last = refreshTime(uint64_t(__int128(t) * refreshRate / 1'000'000'000));
+      quietUntil_ = t - last < retraceNs ? last + retraceNs : refreshTime(uint64_t(__int128(t) * refreshRate / 1'000'000'000) + 1);
+    }
     poll();
     const int64_t now = time_->now();
-    const int64_t lastRefresh = refreshTime(uint64_t(__int128(now) * refreshRate / 1'000'000'000));
-    return now - lastRefresh < retraceNs ? 0x08 : 0x00;
+    const uint64_t refresh = uint64_t(__int128(now) * refreshRate / 1'000'000'000);
+    const int64_t lastRefresh = refreshTime(refresh);
+    bool retrace = now - lastRefresh < retraceNs;
+    // A poller on a busy host can sleep through a whole retrace of 1.4 ms and then wait for the
+    // next one, again and again. In real time a retrace that began since the previous read is
+    // still reported once, so no retrace is missed.
+    if (!time_->isVirtual() && !retrace && lastRefresh > lastStatusReadNs_ && lastStatusReadNs_ > 0) retrace = true;
+    lastStatusReadNs_ = now;
+    return retrace ? 0x08 : 0x00;
   }
   touch();
   advance();
@@ -242,7 +278,7 @@ void Machine::idle(int64_t ns) {
   advance();
   const int64_t until = time_->now() + ns;
   while (time_->now() < until) {
-    time_->waitUntil(std::min(until, nextEventTime()));
+    time_->waitUntil(std::min(until, nextWakeTime()));
     advance();
   }
 }
@@ -251,11 +287,21 @@ void Machine::poll() {
   if (time_->isVirtual()) {
     time_->waitUntil(time_->now() + pollCostNs);
   } else if (++consecutivePolls_ >= 4) {
-    // The show is spinning on something that changes by itself: rest until the next event, but
-    // wake often enough to see the song move.
-    time_->waitUntil(std::min(time_->now() + 500'000, nextEventTime()));
+    // The show is spinning on something that changes by itself: rest until the next event of
+    // the machine, and once the spin has lasted, until what is polled can change, when that is
+    // known; else wake often enough to see it move.
+    const int64_t now = time_->now();
+    if (consecutivePolls_ == 4) spinSinceNs_ = now;
+    int64_t wake = now + shortRestNs;
+    if (now - spinSinceNs_ >= spinNs && quietUntil_ > now) wake = quietUntil_;
+    time_->waitUntil(std::min(wake, nextWakeTime()));
   }
   advance();
+}
+
+void Machine::pollUntil(int64_t quietUntilNs) {
+  if (!time_->isVirtual()) quietUntil_ = quietUntilNs;
+  poll();
 }
 
 bool Machine::keyWaiting() {
@@ -282,25 +328,72 @@ void Machine::release(void* block) {
 
 // ---- sound ---------------------------------------------------------------------------------
 
-int Machine::soundDeviceCount() { return hostSound_ ? hostSound_->deviceCount() : 0; }
+HostSound* Machine::hostSound() {
+  if (!hostSoundTried_ && hostSoundFactory_ && !time_->isVirtual()) {
+    hostSoundTried_ = true;
+    hostSound_ = hostSoundFactory_();
+  }
+  return hostSound_.get();
+}
+
+void Machine::say(const char* line) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "morvane: %s\n", line);
+}
+
+int Machine::soundDeviceCount() {
+  HostSound* host = hostSound();
+  return host ? host->deviceCount() : 0;
+}
 
 const char* Machine::soundDeviceName(int index) {
-  return hostSound_ && index >= 0 && index < hostSound_->deviceCount() ? hostSound_->deviceName(index) : "";
+  HostSound* host = hostSound();
+  return host && index >= 0 && index < host->deviceCount() ? host->deviceName(index) : "";
 }
 
 bool Machine::openSound(const SoundRequest& request, SoundPull pull, void* context) {
   touch();
   advance();
   closeSound();
-  if (!time_->isVirtual() && hostSound_ && request.device != SoundDevice::None) {
-    const char* name = request.device == SoundDevice::Named ? request.deviceName : nullptr;
-    device_ = hostSound_->open(name, request.rate, request.channels, pull, context);
-    if (device_) return true;
-    if (request.device == SoundDevice::Named) return false;
-  } else if (!time_->isVirtual() && request.device == SoundDevice::Named) {
-    return false;
+  if (time_->isVirtual() || request.device == SoundDevice::None) {
+    if (!time_->isVirtual() && device_) device_.reset();
+    openClockSound(request, pull, context);
+    return true;
   }
-  // No device: a clock-driven output plays the song silently in time (or into the WAV file).
+  const std::string name = request.device == SoundDevice::Named && request.deviceName ? request.deviceName : "";
+  // The device of the last song plays on between songs; it is opened again only when it is gone
+  // or something else is asked for.
+  bool lost = false;
+  if (device_ && (!device_->alive() || device_->rate() != request.rate || device_->channels() != request.channels ||
+                  deviceName_ != name)) {
+    lost = !device_->alive();
+    device_.reset();
+  }
+  if (!device_) {
+    if (HostSound* host = hostSound()) {
+      device_ = host->open(name.empty() ? nullptr : name.c_str(), request.rate, request.channels, *time_);
+    }
+    deviceName_ = name;
+  }
+  if (device_) {
+    device_->attach(pull, context);
+    deviceAttached_ = true;
+    return true;
+  }
+  if (lost) {
+    say("the sound device is gone and cannot be opened again; playing on without sound");
+  } else if (request.device == SoundDevice::Named) {
+    return false;
+  } else if (!noDeviceSaid_) {
+    say("no sound device; playing without sound");
+  }
+  noDeviceSaid_ = true;
+  openClockSound(request, pull, context);
+  return true;
+}
+
+// No device: a clock-driven output plays the song silently in time (or into the WAV file).
+void Machine::openClockSound(const SoundRequest& request, SoundPull pull, void* context) {
   clockSound_ = true;
   soundOpenedAt_ = time_->now();
   soundPulled_ = 0;
@@ -311,23 +404,30 @@ bool Machine::openSound(const SoundRequest& request, SoundPull pull, void* conte
   if (time_->isVirtual() && !options_.wavPath.empty() && !wav_) {
     wav_ = std::make_unique<WavWriter>(options_.wavPath, soundRate_, soundChannels_);
   }
-  return true;
 }
 
 void Machine::closeSound() {
   if (clockSound_) pumpClockSound(time_->now());
   clockSound_ = false;
-  device_.reset();
+  if (device_ && deviceAttached_) device_->detach();
+  deviceAttached_ = false;
 }
 
 uint64_t Machine::soundFramesHeard() {
-  if (device_) return device_->framesHeard();
+  if (device_ && deviceAttached_) return device_->framesHeard();
   if (clockSound_) return uint64_t(__int128(time_->now() - soundOpenedAt_) * soundRate_ / 1'000'000'000);
   return 0;
 }
 
+int64_t Machine::soundFrameDueNs(uint64_t frames) {
+  if (device_ && deviceAttached_) return device_->frameDueNs(frames);
+  if (clockSound_) return soundOpenedAt_ + int64_t((__int128(frames) * 1'000'000'000 + soundRate_ - 1) / soundRate_);
+  return -1;
+}
+
 void Machine::finish() {
   closeSound();
+  device_.reset();
   if (wav_) {
     wav_->finish(uint64_t(__int128(time_->now()) * wav_->rate() / 1'000'000'000));
     wav_.reset();
@@ -347,6 +447,7 @@ uint32_t clockMilliseconds() { return Machine::current()->clockMilliseconds(); }
 int64_t clockNanoseconds() { return Machine::current()->nowNs(); }
 void idleMilliseconds(uint32_t ms) { Machine::current()->idle(int64_t(ms) * 1'000'000); }
 void pollMachine() { Machine::current()->poll(); }
+void pollMachineUntil(int64_t quietUntilNs) { Machine::current()->pollUntil(quietUntilNs); }
 bool keyWaiting() { return Machine::current()->keyWaiting(); }
 void* allocateBlock(size_t bytes) { return Machine::current()->allocate(bytes); }
 void releaseBlock(void* block) { Machine::current()->release(block); }
@@ -359,6 +460,7 @@ bool openSound(const SoundRequest& request, SoundPull pull, void* context) {
 }
 void closeSound() { Machine::current()->closeSound(); }
 uint64_t soundFramesHeard() { return Machine::current()->soundFramesHeard(); }
+int64_t soundFrameDueNs(uint64_t frames) { return Machine::current()->soundFrameDueNs(frames); }
 
 void endProcess(int status) {
   std::fflush(stdout);

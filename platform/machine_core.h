@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/host.h"
@@ -17,11 +18,23 @@
 
 class WavWriter;
 
-// A sound device opened by a backend; it pulls samples from its own thread.
+// A sound device opened by a backend. It stays open from song to song: a stream is attached to
+// it for each song and detached after, and between streams it plays silence.
 class SoundDeviceOutput {
  public:
   virtual ~SoundDeviceOutput() = default;
+  // Frame 0 of the stream is the first frame the device plays after this call.
+  virtual void attach(SoundPull pull, void* context) = 0;
+  // Returns once `pull` is no longer called.
+  virtual void detach() = 0;
+  // Frames of the attached stream heard so far.
   virtual uint64_t framesHeard() = 0;
+  // Machine time at which `frames` frames of the stream will have been heard; -1 when unknown.
+  virtual int64_t frameDueNs(uint64_t frames) = 0;
+  // False once the device is gone (its sound server ended, the device unplugged).
+  virtual bool alive() = 0;
+  virtual int rate() const = 0;
+  virtual int channels() const = 0;
 };
 
 // What a backend offers besides time: its sound devices.
@@ -30,10 +43,13 @@ class HostSound {
   virtual ~HostSound() = default;
   virtual int deviceCount() = 0;
   virtual const char* deviceName(int index) = 0;
-  // Null when the device cannot be opened (name null: the default device).
-  virtual std::unique_ptr<SoundDeviceOutput> open(const char* name, int rate, int channels, SoundPull pull,
-                                                  void* context) = 0;
+  // Null when the device cannot be opened (name null: the default device). The device reads
+  // the machine clock from its own thread.
+  virtual std::unique_ptr<SoundDeviceOutput> open(const char* name, int rate, int channels, TimeBase& clock) = 0;
 };
+
+// Starts the host's sound system when the show first needs a device; null when it cannot.
+using HostSoundFactory = std::function<std::unique_ptr<HostSound>()>;
 
 class Machine {
  public:
@@ -42,7 +58,7 @@ class Machine {
   static constexpr int64_t retraceNs = 1'430'000;      // retrace bit after each scan-out
   static constexpr int64_t pitClockHz = 1'193'182;
 
-  Machine(const MachineOptions& options, std::unique_ptr<TimeBase> time, HostSound* sound);
+  Machine(const MachineOptions& options, std::unique_ptr<TimeBase> time, HostSoundFactory sound = {});
   ~Machine();
 
   static Machine* current();
@@ -56,6 +72,7 @@ class Machine {
   uint32_t clockMilliseconds();
   void idle(int64_t ns);
   void poll();
+  void pollUntil(int64_t quietUntilNs);
   bool keyWaiting();
   void* allocate(size_t bytes);
   void release(void* block);
@@ -66,12 +83,16 @@ class Machine {
   bool openSound(const SoundRequest& request, SoundPull pull, void* context);
   void closeSound();
   uint64_t soundFramesHeard();
+  int64_t soundFrameDueNs(uint64_t frames);
 
   // Host-facing.
   void addObserver(ScanoutObserver* observer) { observers_.push_back(observer); }
   void addSoundObserver(SoundObserver* observer) { soundObservers_.push_back(observer); }
   void pressKey() { hostKey_.store(true); }
-  void requestBreak() { breakRequested_.store(true); }
+  void requestBreak() {
+    breakRequested_.store(true);
+    time_->wake();
+  }
   // Another source of key presses, asked at every keyboard poll (the terminal, for instance).
   void setKeySource(std::function<bool()> source) { keySource_ = std::move(source); }
   int64_t nowNs() { return time_->now(); }
@@ -84,15 +105,25 @@ class Machine {
  private:
   void advance();
   int64_t nextEventTime() const;
+  int64_t nextWakeTime() const;
+  bool pictureChanged() const;
   int64_t refreshTime(uint64_t refresh) const;
   int64_t tickTime(uint64_t tick) const;
   void scanOut(uint64_t refresh, int64_t at);
   void pumpClockSound(int64_t now);
-  void touch() { consecutivePolls_ = 0; }
+  void touch() {
+    consecutivePolls_ = 0;
+    quietUntil_ = 0;
+  }
+  HostSound* hostSound();
+  void openClockSound(const SoundRequest& request, SoundPull pull, void* context);
+  void say(const char* line);
 
   MachineOptions options_;
   std::unique_ptr<TimeBase> time_;
-  HostSound* hostSound_;
+  HostSoundFactory hostSoundFactory_;
+  std::unique_ptr<HostSound> hostSound_;
+  bool hostSoundTried_ = false;
   std::vector<ScanoutObserver*> observers_;
   std::vector<SoundObserver*> soundObservers_;
 
@@ -130,6 +161,9 @@ class Machine {
 
   // Sound
   std::unique_ptr<SoundDeviceOutput> device_;
+  std::string deviceName_;  // the name it was opened with; empty for the default device
+  bool deviceAttached_ = false;
+  bool noDeviceSaid_ = false;
   bool clockSound_ = false;
   int64_t soundOpenedAt_ = 0;
   uint64_t soundPulled_ = 0;
@@ -140,6 +174,9 @@ class Machine {
   std::unique_ptr<WavWriter> wav_;
 
   int consecutivePolls_ = 0;
+  int64_t spinSinceNs_ = 0;   // real time: when the current run of polls began
+  int64_t quietUntil_ = 0;    // real time: what is polled does not change before this
+  int64_t lastStatusReadNs_ = 0;
   bool inAdvance_ = false;
   Machine* previous_ = nullptr;
 };

@@ -27,18 +27,8 @@ int runShowMain(int argc, char** argv, int (*showMain)(int, char**)) {
 }
 
 int runHeadless(const MachineOptions& options, int argc, char** argv, int (*showMain)(int, char**)) {
-  std::unique_ptr<HostSound> sound;
-  if (!options.virtualTime) {
-    // Threads that SDL starts keep the signals blocked, so they reach this (the show's) thread.
-    sigset_t breakSignals, previous;
-    sigemptyset(&breakSignals);
-    sigaddset(&breakSignals, SIGINT);
-    sigaddset(&breakSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &breakSignals, &previous);
-    sound = openSdlSound();
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  }
-  Machine machine(options, makeTimeBase(options.virtualTime), sound.get());
+  // The host's sound system starts only when the show asks for a device.
+  Machine machine(options, makeTimeBase(options.virtualTime), openSdlSound);
   std::unique_ptr<FrameShots> shots;
   if (!options.shotTimesMs.empty()) {
     shots = std::make_unique<FrameShots>(options.shotsDir, options.shotTimesMs);
@@ -83,7 +73,7 @@ int runVirtualPc(int argc, char** argv, int (*showMain)(int, char**)) {
 VirtualPc::VirtualPc(const MachineOptions& options) {
   MachineOptions o = options;
   o.virtualTime = true;
-  machine_ = std::make_unique<Machine>(o, makeTimeBase(true), nullptr);
+  machine_ = std::make_unique<Machine>(o, makeTimeBase(true));
 }
 
 VirtualPc::~VirtualPc() = default;

@@ -1,71 +1,105 @@
-// Sound devices through SDL: the device pulls the mixed song from its own thread; what has been
-// heard is estimated from what was pulled, the device's buffer and the time since the last pull.
+// Sound devices through SDL. The song is mixed ahead into a ring by a thread of its own; SDL's
+// device thread only copies from it. What has been heard is estimated from when the device asks
+// for sound (see playhead_estimate.h). A device stays open between songs and plays silence then,
+// so a change of song neither waits for a device to close nor for a new one to start.
 #include <SDL.h>
+#include <dlfcn.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <atomic>
-#include <chrono>
 #include <string>
 #include <vector>
 
 #include "platform/machine_core.h"
+#include "platform/mix_ahead.h"
+#include "platform/playhead_estimate.h"
 #include "platform/sdl_backend.h"
 
 namespace {
 
-int64_t steadyNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+// Threads started while this lives keep SIGINT and SIGTERM blocked, so that the break signals
+// reach the show's thread.
+struct BreakSignalsBlocked {
+  sigset_t previous;
+  BreakSignalsBlocked() {
+    sigset_t breakSignals;
+    sigemptyset(&breakSignals);
+    sigaddset(&breakSignals, SIGINT);
+    sigaddset(&breakSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &breakSignals, &previous);
+  }
+  ~BreakSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
+};
+
+// Frames per device buffer: about 46 ms at 44100 Hz. With the mixing off the device thread a
+// buffer is a copy, so the device thread is brief whenever it is woken.
+constexpr int deviceBufferFrames = 2048;
+// Sound mixed ahead of the device: how long the mixing thread may be kept from running.
+constexpr int aheadMs = 250;
+
+// The sound queued ahead of what is heard when SDL asks for the next buffer. SDL's PulseAudio
+// driver asks for a buffer once the previous one is written, and writes as the server requests:
+// the server keeps its target latency (one buffer) less about a quarter that it lets drain
+// before it requests more (measured at a null sink: 34 ms of a 46 ms buffer). Other drivers ask
+// when a whole buffer is still queued.
+int queuedWhenAsked() {
+  const char* driver = SDL_GetCurrentAudioDriver();
+  const bool pulse = driver && std::string(driver) == "pulseaudio";
+  return pulse ? deviceBufferFrames * 3 / 4 : deviceBufferFrames;
 }
 
 class SdlDeviceOutput final : public SoundDeviceOutput {
  public:
-  SdlDeviceOutput(SoundPull pull, void* context) : pull_(pull), context_(context) {}
+  SdlDeviceOutput(TimeBase& clock, int rate, int channels)
+      : clock_(clock), rate_(rate), channels_(channels), mix_(channels, rate * aheadMs / 1000),
+        playhead_(rate, queuedWhenAsked()) {}
   ~SdlDeviceOutput() override {
     if (device_ != 0) SDL_CloseAudioDevice(device_);
   }
 
-  bool open(const char* name, int rate, int channels) {
+  bool open(const char* name) {
     SDL_AudioSpec want = {}, have = {};
-    want.freq = rate;
+    want.freq = rate_;
     want.format = AUDIO_S16SYS;
-    want.channels = uint8_t(channels);
-    want.samples = 1024;
+    want.channels = uint8_t(channels_);
+    want.samples = deviceBufferFrames;
     want.callback = &SdlDeviceOutput::callback;
     want.userdata = this;
+    // No changes allowed: SDL converts to the device's format, the callback keeps ours.
     device_ = SDL_OpenAudioDevice(name, 0, &want, &have, 0);
     if (device_ == 0) return false;
-    rate_ = have.freq;
-    channels_ = have.channels;
-    bufferFrames_ = have.samples;
-    lastPullNs_.store(steadyNs());
     SDL_PauseAudioDevice(device_, 0);
     return true;
   }
 
-  uint64_t framesHeard() override {
-    const int64_t pulled = int64_t(pulled_.load());
-    const int64_t since = (steadyNs() - lastPullNs_.load()) * rate_ / 1'000'000'000;
-    // The last pull starts playing once the device's buffer ahead of it has drained.
-    int64_t heard = pulled - 2 * int64_t(bufferFrames_) + std::min<int64_t>(since, bufferFrames_);
-    if (heard < 0) heard = 0;
-    return uint64_t(heard);
+  void attach(SoundPull pull, void* context) override { mix_.attach(pull, context); }
+  void detach() override { mix_.detach(); }
+  uint64_t framesHeard() override { return mix_.streamFrameAt(playhead_.heard(clock_.now())); }
+  int64_t frameDueNs(uint64_t frames) override {
+    uint64_t deviceFrame = 0;
+    return mix_.deviceFrameOf(frames, deviceFrame) ? playhead_.dueNs(deviceFrame) : -1;
   }
+  bool alive() override { return SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_STOPPED; }
+  int rate() const override { return rate_; }
+  int channels() const override { return channels_; }
 
  private:
   static void callback(void* user, Uint8* stream, int bytes) {
     auto* self = static_cast<SdlDeviceOutput*>(user);
     const int frames = bytes / (2 * self->channels_);
-    self->pull_(self->context_, reinterpret_cast<int16_t*>(stream), frames);
-    self->pulled_.fetch_add(uint64_t(frames));
-    self->lastPullNs_.store(steadyNs());
+    const uint64_t before = self->taken_;
+    self->playhead_.asked(self->clock_.now(), before, frames);
+    self->mix_.read(reinterpret_cast<int16_t*>(stream), frames, before);
+    self->taken_ = before + uint64_t(frames);
   }
 
-  SoundPull pull_;
-  void* context_;
+  TimeBase& clock_;
+  const int rate_, channels_;
+  MixAhead mix_;
+  PlayheadEstimate playhead_;
   SDL_AudioDeviceID device_ = 0;
-  int rate_ = 44100, channels_ = 2, bufferFrames_ = 1024;
-  std::atomic<uint64_t> pulled_{0};
-  std::atomic<int64_t> lastPullNs_{0};
+  uint64_t taken_ = 0;  // device frames handed to SDL; only its device thread touches it
 };
 
 class SdlSound final : public HostSound {
@@ -80,10 +114,10 @@ class SdlSound final : public HostSound {
   ~SdlSound() override { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
   int deviceCount() override { return int(names_.size()); }
   const char* deviceName(int index) override { return names_[size_t(index)].c_str(); }
-  std::unique_ptr<SoundDeviceOutput> open(const char* name, int rate, int channels, SoundPull pull,
-                                          void* context) override {
-    auto out = std::make_unique<SdlDeviceOutput>(pull, context);
-    if (!out->open(name, rate, channels)) return nullptr;
+  std::unique_ptr<SoundDeviceOutput> open(const char* name, int rate, int channels, TimeBase& clock) override {
+    BreakSignalsBlocked blocked;  // for the device's thread and the mixing thread
+    auto out = std::make_unique<SdlDeviceOutput>(clock, rate, channels);
+    if (!out->open(name)) return nullptr;
     return out;
   }
 
@@ -91,10 +125,28 @@ class SdlSound final : public HostSound {
   std::vector<std::string> names_;
 };
 
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA's library reports every failed attempt to open a device on stderr, a dozen lines on a
+// machine without sound. SDL loads it at run time; the same library's error handler is set to
+// one that says nothing, and the show says in one line of its own that it plays without sound.
+void quietAlsaLibrary() {
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  if (!alsa) return;
+  using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(ErrorHandler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+    set(&ignoreAlsaError);
+  }
+  // The library stays loaded: SDL uses it from here on.
+}
+
 }  // namespace
 
 std::unique_ptr<HostSound> openSdlSound() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  quietAlsaLibrary();
+  BreakSignalsBlocked blocked;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
   return std::make_unique<SdlSound>();
 }

@@ -242,8 +242,7 @@ bool runInWindow(const MachineOptions& options, int argc, char** argv, int (*sho
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       return false;
     }
-    std::unique_ptr<HostSound> sound = openSdlSound();
-    Machine machine(options, makeTimeBase(false), sound.get());
+    Machine machine(options, makeTimeBase(false), openSdlSound);
     Mailbox mailbox;
     machine.addObserver(&mailbox);
     std::unique_ptr<FrameShots> shots;

@@ -1,7 +1,21 @@
-// Real time for the machine clock: the host's steady clock, with sleeps for waits.
+// Real time for the machine clock: the host's steady clock, with sleeps for waits. A sleep ends
+// early when it is woken (a break from the window) or interrupted by a signal (Ctrl+C), so a
+// long wait never delays a break.
 #include "platform/time_base.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <thread>
+
+RealTime::RealTime() { wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
+
+RealTime::~RealTime() {
+  if (wakeFd_ >= 0) close(wakeFd_);
+}
 
 int64_t RealTime::now() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_)
@@ -9,7 +23,27 @@ int64_t RealTime::now() {
 }
 
 void RealTime::waitUntil(int64_t t) {
-  std::this_thread::sleep_until(start_ + std::chrono::nanoseconds(t));
+  const int64_t left = t - now();
+  if (left <= 0) return;
+  if (wakeFd_ < 0) {
+    std::this_thread::sleep_until(start_ + std::chrono::nanoseconds(t));
+    return;
+  }
+  struct pollfd p = {wakeFd_, POLLIN, 0};
+  struct timespec timeout = {time_t(left / 1'000'000'000), long(left % 1'000'000'000)};
+  if (ppoll(&p, 1, &timeout, nullptr) > 0) {
+    uint64_t count;
+    while (read(wakeFd_, &count, sizeof count) > 0) {
+    }
+  }
+}
+
+void RealTime::wake() {
+  if (wakeFd_ < 0) return;
+  const uint64_t one = 1;
+  const int saved = errno;  // may run in a signal handler
+  (void)!write(wakeFd_, &one, sizeof one);
+  errno = saved;
 }
 
 std::unique_ptr<TimeBase> makeTimeBase(bool virtualTime) {

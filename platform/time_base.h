@@ -11,8 +11,11 @@ class TimeBase {
   virtual ~TimeBase() = default;
   // Nanoseconds since the machine started.
   virtual int64_t now() = 0;
-  // Returns once now() has reached t (at once if it already has).
+  // Returns once now() has reached t (at once if it already has). A real wait may also return
+  // early: on wake() or a signal.
   virtual void waitUntil(int64_t t) = 0;
+  // Ends a wait in progress (or the next one) at once; from any thread or a signal handler.
+  virtual void wake() {}
   virtual bool isVirtual() const = 0;
 };
 
@@ -30,12 +33,16 @@ class VirtualTime final : public TimeBase {
 
 class RealTime final : public TimeBase {
  public:
+  RealTime();
+  ~RealTime() override;
   int64_t now() override;
   void waitUntil(int64_t t) override;
+  void wake() override;
   bool isVirtual() const override { return false; }
 
  private:
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  int wakeFd_ = -1;  // an eventfd: a write ends the wait
 };
 
 std::unique_ptr<TimeBase> makeTimeBase(bool virtualTime);

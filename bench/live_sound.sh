@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The show played live through a real sound server: a private PulseAudio server with a null
+# sink, its monitor recorded while the whole show plays headless in real time. Prints the CPU the
+# show used, the share of the sound that matches the virtual run, the dropouts (count, total,
+# longest), the drift of the reading error, the length of the change of song against the virtual
+# run, and the error between "the show read row R" and "row R was heard" (mean, 5th and 95th
+# percentile, worst) overall and per part.
+#
+#   bench/live_sound.sh [--hogs N] [--stop-after S]
+#     --hogs N        N busy loops run beside the show (load)
+#     --stop-after S  end the show after S seconds instead of at its end
+# Uses build/ (BUILD=dir for another build tree); builds what it needs there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+top=$PWD
+build=${BUILD:-build}
+hogs=0
+args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --hogs) hogs=$2; shift 2 ;;
+    --stop-after) args+=(--stop-after "$2"); shift 2 ;;
+    *) echo "usage: $0 [--hogs N] [--stop-after S]" >&2; exit 2 ;;
+  esac
+done
+
+. scripts/install-packages.sh
+install_missing_packages pulseaudio pulseaudio-utils
+[ -d "$build" ] || cmake -S . -B "$build" >/dev/null
+cmake --build "$build" -j"$(nproc)" --target morvane morvane-live-sound data >/dev/null
+
+work=$(mktemp -d)
+hog_pids=()
+cleanup() {
+  for p in "${hog_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  "$top/scripts/pulse-server.sh" stop "$work/pulse" || true
+  rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+server=$("$top/scripts/pulse-server.sh" start "$work/pulse")
+for _ in $(seq 1 "$hogs"); do
+  (while :; do :; done) &
+  hog_pids+=($!)
+done
+
+echo "machine: $(nproc) cores; $hogs busy loops beside the show; $(uptime | sed 's/.*load/load/')"
+cd "$build"
+PULSE_SERVER=$server ./morvane-live-sound --work "$work/run" "${args[@]}"
+echo "after: $(uptime | sed 's/.*load/load/')"

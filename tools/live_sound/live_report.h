@@ -1,0 +1,44 @@
+// What a live run sounded like against the same show in virtual time: each song is found in the
+// recording, compared frame by frame (the silence of a dropout shifts what follows, and is
+// counted), and every change of the song position that the show read while it was waiting on
+// the song is set beside the moment that row was heard at the sink.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/live_sound/live_run.h"
+
+namespace live {
+
+struct Dropout {
+  int song;
+  uint64_t streamFrame;  // where in the song
+  double ms;             // silence inserted
+};
+
+struct RowError {
+  int song;
+  std::string part;  // the part the show was in
+  int order, row;
+  double seenS;      // show time of the reading
+  double errorMs;    // read minus heard: positive when the show saw the row after it was heard
+};
+
+struct Report {
+  int songsStarted = 0, songsFound = 0;
+  uint64_t comparedFrames = 0, matchedFrames = 0;
+  std::vector<Dropout> dropouts;
+  std::vector<RowError> rows;
+  std::vector<double> driftMsPerMinute;  // per song: how the reading error moves over time
+  double matchedShare() const { return comparedFrames ? double(matchedFrames) / double(comparedFrames) : 0; }
+};
+
+// `songFiles`: the songs in the order the show starts them (intro.xm, main.xm).
+Report compare(const Run& live, const VirtualRun& reference, const std::vector<std::string>& songFiles);
+
+// The q-th fraction (0..1) of `values`, nearest rank; 0 for none.
+double percentile(std::vector<double> values, double q);
+
+}  // namespace live

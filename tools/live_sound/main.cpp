@@ -1,0 +1,132 @@
+// morvane-live-sound: plays the show live through a PulseAudio sink while recording the sink, and
+// reports how it sounded against the virtual run: dropouts, frames that match, and the error
+// between "the show read row R" and "row R was heard", overall and per part.
+//
+//   morvane-live-sound [--stop-after S] [--suspend AT:FOR] [--sink NAME] [--device NAME]
+//                      [--work DIR] [--program PATH]
+// Runs in the folder with the show's data; the server is the one PULSE_SERVER names.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "tools/live_sound/live_report.h"
+
+namespace {
+
+struct Stats {
+  double mean, p5, p95, worst;
+  size_t n;
+};
+
+Stats stats(const std::vector<double>& v) {
+  Stats s{0, live::percentile(v, 0.05), live::percentile(v, 0.95), 0, v.size()};
+  for (double x : v) {
+    s.mean += x / double(v.size());
+    if (std::abs(x) > std::abs(s.worst)) s.worst = x;
+  }
+  return s;
+}
+
+void printStats(const char* name, const std::vector<double>& v) {
+  const Stats s = stats(v);
+  std::printf("  %-22s %5zu rows  mean %+6.1f  p5 %+6.1f  p95 %+6.1f  worst %+6.1f ms\n", name, s.n, s.mean, s.p5,
+              s.p95, s.worst);
+}
+
+double changeOverMs(const std::string& trace) {
+  std::istringstream in(trace);
+  std::string line;
+  long long left = -1;
+  while (std::getline(in, line)) {
+    std::istringstream l(line);
+    long long ms;
+    std::string event, part;
+    l >> ms >> event >> part;
+    if (event == "leave" && part == "introPart") left = ms;
+    if (event == "enter" && part == "openingPart" && left >= 0) return double(ms - left);
+  }
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  live::Options o;
+  char cwd[4096];
+  o.dataDir = getcwd(cwd, sizeof cwd) ? cwd : ".";
+  o.program = o.dataDir + "/morvane";
+  o.workDir = o.dataDir + "/live-sound";
+  if (const char* server = std::getenv("PULSE_SERVER")) o.server = server;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const std::string v = i + 1 < argc ? argv[i + 1] : "";
+    if (a == "--stop-after") {
+      o.stopAfterS = std::atof(v.c_str());
+    } else if (a == "--suspend") {
+      o.suspendAtS = std::atof(v.c_str());
+      o.suspendForS = std::atof(v.substr(v.find(':') + 1).c_str());
+    } else if (a == "--sink") {
+      o.sink = v;
+    } else if (a == "--device") {
+      o.device = v;
+    } else if (a == "--work") {
+      o.workDir = v;
+    } else if (a == "--program") {
+      o.program = v;
+    } else {
+      std::fprintf(stderr, "morvane-live-sound: unknown argument %s\n", a.c_str());
+      return 2;
+    }
+    ++i;
+  }
+  if (o.server.empty()) {
+    std::fputs("morvane-live-sound: PULSE_SERVER names no sound server\n", stderr);
+    return 2;
+  }
+  mkdir(o.workDir.c_str(), 0755);
+  try {
+    const live::VirtualRun reference = live::runVirtual(o);
+    const live::Run run = live::runLive(o);
+    const live::Report r = live::compare(run, reference, {o.dataDir + "/intro.xm", o.dataDir + "/main.xm"});
+
+    std::printf("show: status %d, %.1f s, CPU %.2f s (%.2f %% of a core)\n", run.status, run.wallSeconds, run.cpuSeconds,
+                100.0 * run.cpuSeconds / run.wallSeconds);
+    std::printf("songs: %d started, %d found in the recording; %.3f %% of %llu frames match\n", r.songsStarted,
+                r.songsFound, 100.0 * r.matchedShare(), (unsigned long long)r.comparedFrames);
+    double total = 0, longest = 0;
+    for (const live::Dropout& d : r.dropouts) {
+      total += d.ms;
+      longest = std::max(longest, d.ms);
+    }
+    std::printf("dropouts: %zu, %.1f ms in all, longest %.1f ms\n", r.dropouts.size(), total, longest);
+    for (const live::Dropout& d : r.dropouts) {
+      std::printf("  song %d at %.3f s: %.1f ms\n", d.song, double(d.streamFrame) / 44100, d.ms);
+    }
+    for (size_t s = 0; s < r.driftMsPerMinute.size(); ++s) {
+      std::printf("drift of the reading error, song %zu: %+.2f ms per minute\n", s, r.driftMsPerMinute[s]);
+    }
+    std::printf("change of song: %.0f ms live, %.0f ms virtual\n", changeOverMs(run.trace), changeOverMs(reference.trace));
+    std::printf("row read minus row heard (positive: read late):\n");
+    std::vector<double> all;
+    std::map<std::string, std::vector<double>> byPart;
+    std::vector<std::string> order;
+    for (const live::RowError& e : r.rows) {
+      all.push_back(e.errorMs);
+      if (!byPart.count(e.part)) order.push_back(e.part);
+      byPart[e.part].push_back(e.errorMs);
+    }
+    printStats("all", all);
+    for (const std::string& p : order) printStats(p.c_str(), byPart[p]);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "morvane-live-sound: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
