@@ -73,6 +73,46 @@ void expectSmooth(const SlotView& v, int maxStep, int maxBend) {
   EXPECT_LE(bend, maxBend) << "largest bend between neighbours";
 }
 
+// A height field of flat faces and straight ramps joined by crisp bevels, without noise: it
+// spans the whole 0..255, climbs at least 200 within 4 pixels along the bevels, and a pixel
+// stands out from the line through its two neighbours by more than 6 only on a bevel (where the
+// heights within 2 pixels differ by more than 16), and only a few pixels do.
+void expectCrispBevels(const SlotView& v) {
+  auto onBevel = [&](int x, int y) {
+    int low = 255, high = 0;
+    for (int ny = std::max(0, y - 2); ny <= std::min(v.rows - 1, y + 2); ++ny) {
+      for (int nx = std::max(0, x - 2); nx <= std::min(319, x + 2); ++nx) {
+        low = std::min<int>(low, v.at(nx, ny));
+        high = std::max<int>(high, v.at(nx, ny));
+      }
+    }
+    return high - low > 16;
+  };
+  int bent = 0, strayBends = 0, crispRises = 0, lowest = 255, highest = 0;
+  std::array<int, 2> firstStray{};
+  for (int y = 0; y < v.rows; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const int c = v.at(x, y);
+      lowest = std::min(lowest, c);
+      highest = std::max(highest, c);
+      if (x + 4 < 320 && std::abs(v.at(x + 4, y) - c) >= 200) ++crispRises;
+      if (y + 4 < v.rows && std::abs(v.at(x, y + 4) - c) >= 200) ++crispRises;
+      if (x == 0 || x == 319 || y == 0 || y == v.rows - 1) continue;
+      const int bend = std::max(std::abs(2 * c - v.at(x - 1, y) - v.at(x + 1, y)),
+                                std::abs(2 * c - v.at(x, y - 1) - v.at(x, y + 1)));
+      if (bend <= 6) continue;
+      ++bent;
+      if (!onBevel(x, y) && strayBends++ == 0) firstStray = {x, y};
+    }
+  }
+  EXPECT_EQ(strayBends, 0) << "pixels bent away from the bevels, the first at " << firstStray[0]
+                           << ", " << firstStray[1];
+  EXPECT_LT(bent, 320 * v.rows / 10) << "pixels bent by more than 6";
+  EXPECT_EQ(lowest, 0);
+  EXPECT_EQ(highest, 255);
+  EXPECT_GE(crispRises, 200) << "places that climb 200 within 4 pixels";
+}
+
 // A picture that fills the screen: almost no colour 0, many colours, light and dark.
 void expectStrongPicture(const SlotView& v) {
   EXPECT_GE(countInk(v, whole(v)), 64000 * 95 / 100);
@@ -237,10 +277,9 @@ const Rule rules[] = {
        }
        EXPECT_EQ(brightness(v.colour(0)), 0);
      }},
-    {"LightReliefIsSmoothUnderABlackToBrightRamp", 13,
+    {"LightReliefHasCrispBevelsUnderABlackToBrightRamp", 13,
      [](const SlotView& v) {
-       expectSmooth(v, 16, 6);
-       EXPECT_GE(largestIndex(v, whole(v)), 128);
+       expectCrispBevels(v);
        EXPECT_EQ(brightness(v.colour(0)), 0);
        EXPECT_GE(brightness(v.colour(255)), 180);
        for (int e = 1; e < 256; ++e) {

@@ -1,6 +1,7 @@
 // Slot 15, 320x1200: the credits, scrolled up in white over slot 9 (every non-zero pixel is
 // drawn white), so large centred lines in one index on 0. The text comes from a file of
-// "size text" lines and "gap N" spacers.
+// "size text" lines and "gap N" spacers. Sizes are as the type looks on the 4:3 screen: the
+// lines are set 1/1.2 as tall in rows, so the letters keep their proportions there.
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "tools/lib/pictures/canvas.h"
 #include "tools/lib/pictures/fields.h"
 #include "tools/lib/pictures/slots.h"
+#include "tools/lib/pictures/square_units.h"
 
 namespace pictures {
 
@@ -38,9 +40,12 @@ ArchiveSlot drawCredits(const std::string& creditsFile) {
       throw std::runtime_error(creditsFile + ":" + std::to_string(number) + ": no text");
     }
     // The baseline sits a cap height down; descenders get a third of the size below it.
-    const double baseline = top + size * 0.75;
-    setCentredLine(drawing.cr(), text, size, baseline);
-    top = baseline + size * 0.35;
+    const double baseline = top + size * 0.75 / pixelAspect;
+    {
+      SquareUnits square(drawing.cr());
+      setCentredLine(drawing.cr(), text, size, squareY(baseline));
+    }
+    top = baseline + size * 0.35 / pixelAspect;
     if (top > rows) throw std::runtime_error(creditsFile + ": the credits run past 1200 rows");
   }
   const Mask ink = inked(drawing.values());

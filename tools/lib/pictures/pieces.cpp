@@ -1,83 +1,208 @@
-// Slot 12: an atlas of six pieces shown opaque on black by the shaking cut-outs, each a bevelled
-// panel in its own deep colour with a word or emblem. The first piece's last column is read from
-// column 0 of the next row, so column 0 of rows 2..87 stays 0: every panel keeps one blank pixel
-// around it.
+// Slot 12: an atlas of six pieces shown opaque on black by the shaking cut-outs. They are one
+// set: chrome shapes on dark engraved steel plates, each glowing in its own colour and lit from
+// the same upper left, every plate filling its rectangle to the edge. The first piece's last
+// column is read from column 0 of the next row, so column 0 stays black beside it; everything
+// outside the six rectangles is 0.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 
 #include "tools/lib/pictures/canvas.h"
 #include "tools/lib/pictures/fields.h"
+#include "tools/lib/pictures/quantize.h"
+#include "tools/lib/pictures/shading.h"
 #include "tools/lib/pictures/slots.h"
 
 namespace pictures {
 
 namespace {
 
+constexpr double pixelAspect = 1.2;
+
 struct Piece {
   int firstCol, firstRow, lastCol, lastRow;
-  Rgb colour;
-  std::function<void(cairo_t*, Box)> label;
+  // Where the chrome's horizon sits: the rows of the chrome shape's top and bottom.
+  double chromeTop, chromeBottom;
+  Rgb glow;
+  std::function<void(cairo_t*)> shape;
+  bool contains(int x, int y) const {
+    return x >= firstCol && x <= lastCol && y >= firstRow && y <= lastRow;
+  }
 };
 
-void word(const char* text, double margin, cairo_t* cr, Box area) {
-  fitText(cr, text, {area.left + margin, area.top + margin, area.right - margin,
-                     area.bottom - margin});
+// A circle as the screen shows it: drawn 1/1.2 as tall as wide.
+void roundOnScreen(cairo_t* cr, double x, double y, double radius) {
+  cairo_save(cr);
+  cairo_translate(cr, x, y);
+  cairo_scale(cr, 1, 1 / pixelAspect);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, 0, 0, radius, 0, 2 * pi);
+  cairo_restore(cr);
+}
+
+// The crest: a ring around a four-pointed star, with small studs on the ring's axes.
+void crest(cairo_t* cr) {
+  constexpr double x = 68.5, y = 68;
+  roundOnScreen(cr, x, y, 58);
+  roundOnScreen(cr, x, y, 47);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_fill(cr);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  cairo_save(cr);
+  cairo_translate(cr, x, y);
+  cairo_scale(cr, 1, 1 / pixelAspect);
+  star(cr, 0, 0, 42, 10, 4);
+  cairo_restore(cr);
+  cairo_fill(cr);
+  for (int k = 0; k < 4; ++k) {
+    const double angle = pi / 4 + k * pi / 2;
+    roundOnScreen(cr, x + 30 * std::cos(angle), y + 30 * std::sin(angle) / pixelAspect, 4.5);
+    cairo_fill(cr);
+  }
+  fitText(cr, "VT", {40, 120, 97, 138});
+}
+
+// A planet: a ball in a tilted ring, the ring's far half behind the ball and a thin gap of
+// plate between the ball and the near half.
+void planet(cairo_t* cr) {
+  constexpr double x = 264, y = 163;
+  auto ringHalf = [&](double from, double to) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, -0.28);
+    cairo_scale(cr, 1, 0.26);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 44, from, to);
+    cairo_restore(cr);
+  };
+  cairo_set_line_width(cr, 4);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  ringHalf(pi, 2 * pi);
+  cairo_stroke(cr);
+  roundOnScreen(cr, x, y, 24);
+  cairo_fill(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_set_line_width(cr, 8);
+  ringHalf(0.15, pi - 0.15);
+  cairo_stroke(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_set_line_width(cr, 4);
+  ringHalf(0, pi);
+  cairo_stroke(cr);
+  for (auto [sx, sy, r] : {std::array<double, 3>{222, 140, 3}, {306, 190, 2.5}, {228, 189, 2}}) {
+    star(cr, sx, sy, 2.6 * r, 0.8 * r, 4);
+    cairo_fill(cr);
+  }
+}
+
+// A sound wave: a trace that swells and settles across the plate.
+void wave(cairo_t* cr) {
+  cairo_move_to(cr, 7, 178);
+  for (double x = 7; x <= 131; x += 0.5) {
+    const double t = (x - 7) / 124;
+    const double swell = std::sin(pi * t) * (0.55 + 0.45 * std::sin(9 * t));
+    cairo_line_to(cr, x, 178 - 15 * swell * std::sin(x / 3.1));
+  }
+  cairo_set_line_width(cr, 3.2);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_stroke(cr);
+}
+
+// Three arrowheads pointing along the shake.
+void chevrons(cairo_t* cr) {
+  for (int k = 0; k < 3; ++k) {
+    const double x = 152 + 16 * k;
+    cairo_move_to(cr, x, 171.5);
+    cairo_line_to(cr, x + 9, 177.5);
+    cairo_line_to(cr, x, 183.5);
+  }
+  cairo_set_line_width(cr, 3.6);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+  cairo_stroke(cr);
+}
+
+const std::array<Piece, 6>& pieceTable() {
+  static const std::array<Piece, 6> pieces{{
+      {164, 1, 319, 86, 20, 66, {0.25, 0.65, 1.0},
+       [](cairo_t* cr) { fitText(cr, "morvane", cells(164, 1, 318, 86, 12)); }},
+      {0, 0, 135, 141, 10, 128, {1.0, 0.55, 0.15}, crest},
+      {176, 88, 314, 126, 96, 119, {0.75, 0.3, 1.0},
+       [](cairo_t* cr) { fitText(cr, "VANTOREL", cells(176, 88, 314, 126, 7)); }},
+      {209, 128, 319, 199, 139, 187, {0.3, 0.9, 0.7}, planet},
+      {0, 157, 137, 199, 162, 194, {1.0, 0.3, 0.45}, wave},
+      {139, 169, 202, 185, 171, 184, {0.35, 0.75, 1.0}, chevrons},
+  }};
+  return pieces;
+}
+
+// The plate's chamfered rim: 0 on the outline, 1 from `width` pixels in. The black column left
+// of the crest and right of the wordmark counts as outside.
+double rim(const Piece& p, int x, int y, double width) {
+  const int left = p.firstCol == 0 ? 1 : p.firstCol;
+  const double inside = std::min({x - left, p.lastCol - x, y - p.firstRow, p.lastRow - y}) + 0.5;
+  const double t = std::clamp(inside / width, 0.0, 1.0);
+  return t * t * (3 - 2 * t);
 }
 
 }  // namespace
 
 ArchiveSlot drawCutouts() {
-  const std::array<Piece, 6> pieces{{
-      {164, 1, 319, 86, {63, 24, 20}, [](cairo_t* cr, Box a) { word("SHAKE", 14, cr, a); }},
-      {0, 0, 135, 141, {63, 46, 10},
-       [](cairo_t* cr, Box) {
-         star(cr, 68, 62, 50, 16, 4);
-         cairo_fill(cr);
-         fitText(cr, "FLASH", {14, 114, 122, 134});
-       }},
-      {176, 88, 314, 126, {20, 63, 30}, [](cairo_t* cr, Box a) { word("VANTOREL", 8, cr, a); }},
-      {209, 128, 319, 199, {12, 40, 63}, [](cairo_t* cr, Box a) { word("BOOM", 14, cr, a); }},
-      {0, 157, 137, 199, {50, 20, 63}, [](cairo_t* cr, Box a) { word("morvane", 9, cr, a); }},
-      {139, 169, 202, 185, {10, 63, 60}, [](cairo_t* cr, Box a) { word("1997", 3, cr, a); }},
-  }};
-  constexpr int labelInk = 240, labelOutline = 241;
+  const auto& pieces = pieceTable();
+  Coverage shapes(pictureWidth, screenRows);
+  for (const Piece& p : pieces) p.shape(shapes.cr());
+  const std::vector<uint8_t> coverage = shapes.values();
+  const std::vector<double> bevel =
+      bevelHeights(coverage, pictureWidth, screenRows, 0.42, 1, 1);
+  const std::vector<double> halo =
+      soften(coverageField(shapes), pictureWidth, screenRows, 4);
 
-  ArchiveSlot out = emptySlot(12);
-  for (size_t k = 0; k < pieces.size(); ++k) {
-    const Piece& piece = pieces[k];
-    const int base = 16 + 32 * int(k);
-    const Box area = cells(piece.firstCol, piece.firstRow, piece.lastCol, piece.lastRow, 1);
-    Coverage panel(pictureWidth, screenRows);
-    roundedRectangle(panel.cr(), area, std::min(6.0, area.height() / 4));
-    cairo_fill(panel.cr());
-    Coverage label(pictureWidth, screenRows);
-    piece.label(label.cr(), area);
-    const Mask inside = inked(panel.values());
-    const Mask ink = inked(label.values());
-    const Mask rim = grow(ink, pictureWidth, screenRows, 1);
-    const int rows = piece.lastRow - piece.firstRow + 1;
-    for (int y = piece.firstRow; y <= piece.lastRow; ++y) {
-      for (int x = piece.firstCol; x <= piece.lastCol; ++x) {
-        const size_t i = size_t(y * pictureWidth + x);
-        if (!inside[i]) continue;
-        // A bevel: light along the top and left edges, dark along the others.
-        const bool edge = nearEdge(inside, pictureWidth, screenRows, x, y, 2);
-        const bool lit = edge && !nearEdge(inside, pictureWidth, screenRows, x + 2, y + 2, 2);
-        int index = base + (y - piece.firstRow) * 28 / rows;
-        if (edge) index = lit ? base + 29 : base + 31;
-        if (rim[i]) index = labelOutline;
-        if (ink[i]) index = labelInk;
-        out.picture[i] = uint8_t(index);
+  std::vector<double> heights(coverage.size(), 0);
+  for (int y = 0; y < screenRows; ++y) {
+    for (int x = 0; x < pictureWidth; ++x) {
+      const size_t i = size_t(y * pictureWidth + x);
+      for (const Piece& p : pieces) {
+        if (!p.contains(x, y)) continue;
+        // Engraved steel: a rim, fine diagonal hairlines and the raised chrome shape.
+        const double hairline =
+            0.5 + 0.5 * std::sin((x + y) * 1.9 + 6 * fractalNoise(x / 7.0, y / 7.0, 2, 23));
+        heights[i] = 0.8 * rim(p, x, y, 3.5) + 0.04 * hairline * (1 - coverage[i] / 255.0) +
+                     2.2 * bevel[i];
       }
     }
-    setRamp(out.palette, base, base + 28, mix({0, 0, 0}, piece.colour, 0.75),
-            mix({0, 0, 0}, piece.colour, 0.3));
-    setEntry(out.palette, base + 29, mix(piece.colour, {63, 63, 63}, 0.5));
-    setEntry(out.palette, base + 31, mix({0, 0, 0}, piece.colour, 0.15));
   }
-  setEntry(out.palette, labelInk, {63, 63, 63});
-  setEntry(out.palette, labelOutline, {2, 2, 4});
+
+  Painting painting(pictureWidth, screenRows);
+  painting.paintPixels([&](int x, int y) -> Rgb {
+    const size_t i = size_t(y * pictureWidth + x);
+    for (const Piece& p : pieces) {
+      if (!p.contains(x, y) || (p.firstCol == 0 && x == 0)) continue;
+      const Vec3 n = surfaceNormal(heights, pictureWidth, screenRows, x, y, 1.8);
+      const double mottle = fractalNoise(x / 11.0, y / 11.0, 3, 29);
+      const Rgb steel = mix({0.05, 0.05, 0.09}, {0.16, 0.17, 0.24}, mottle);
+      const double lit = 0.35 + 0.9 * diffuse(n) / diffuse({0, 0, 1});
+      Rgb plate = added(scaled(steel, lit), scaled({0.9, 0.9, 1.0}, 0.35 * highlight(n, 30)));
+      plate = added(plate, scaled(p.glow, std::min(1.0, 1.5 * halo[i]) * 0.55));
+      const double place = 1 - 2 * (y + 0.5 - p.chromeTop) / (p.chromeBottom - p.chromeTop);
+      Rgb metal = chrome(n, place);
+      metal = added(scaled(metal, 0.75 + 0.25 * diffuse(n)),
+                    scaled({1, 1, 1}, 0.6 * highlight(n, 50)));
+      return mix(plate, metal, coverage[i] / 255.0);
+    }
+    return {0, 0, 0};
+  });
+
+  ArchiveSlot out = emptySlot(12);
+  quantizeInto(out, painting.rgba(), pictureWidth, screenRows, entryRange(1, 255), 0.5f);
+  for (int y = 0; y < screenRows; ++y) {
+    for (int x = 0; x < pictureWidth; ++x) {
+      const bool shown = std::any_of(pieces.begin(), pieces.end(), [&](const Piece& p) {
+        return p.contains(x, y) && !(p.firstCol == 0 && x == 0);
+      });
+      if (!shown) out.picture[size_t(y * pictureWidth + x)] = 0;
+    }
+  }
   return out;
 }
 

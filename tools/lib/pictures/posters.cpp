@@ -6,110 +6,14 @@
 #include <cstdint>
 
 #include "tools/lib/pictures/canvas.h"
+#include "tools/lib/pictures/chrome.h"
 #include "tools/lib/pictures/quantize.h"
 #include "tools/lib/pictures/slots.h"
+#include "tools/lib/pictures/square_units.h"
 
 namespace pictures {
 
 namespace {
-
-Rgb rgb8(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0}; }
-
-double smooth(double t) {
-  t = std::clamp(t, 0.0, 1.0);
-  return t * t * (3 - 2 * t);
-}
-
-// Colour at t along evenly spaced stops.
-Rgb gradient(const std::vector<Rgb>& stops, double t) {
-  t = std::clamp(t, 0.0, 1.0) * double(stops.size() - 1);
-  const size_t k = std::min(stops.size() - 2, size_t(t));
-  return mix(stops[k], stops[k + 1], t - double(k));
-}
-
-Rgb add(Rgb a, Rgb b, double weight = 1) {
-  return {a.r + b.r * weight, a.g + b.g * weight, a.b + b.b * weight};
-}
-
-// A fixed-seed generator, so the star fields are the same on every build.
-class Seeded {
- public:
-  explicit Seeded(uint32_t seed) : state_(seed) {}
-  double next() {
-    state_ = state_ * 1664525u + 1013904223u;
-    return double(state_ >> 8) / double(1u << 24);
-  }
-
- private:
-  uint32_t state_;
-};
-
-// Stars as tiny soft dots: most faint, a few bright with a cross-shaped twinkle.
-void starField(cairo_t* cr, uint32_t seed, int count, Box area) {
-  Seeded random(seed);
-  for (int k = 0; k < count; ++k) {
-    const double x = area.left + random.next() * area.width();
-    const double y = area.top + random.next() * area.height();
-    const double light = 0.3 + 0.7 * std::pow(random.next(), 3);
-    cairo_set_source_rgba(cr, 0.8 + 0.2 * light, 0.85 + 0.15 * light, 1, light);
-    cairo_arc(cr, x, y, 0.5 + 0.7 * light, 0, 2 * pi);
-    cairo_fill(cr);
-    if (light > 0.85) {
-      cairo_set_line_width(cr, 0.6);
-      cairo_move_to(cr, x - 5, y);
-      cairo_line_to(cr, x + 5, y);
-      cairo_move_to(cr, x, y - 5);
-      cairo_line_to(cr, x, y + 5);
-      cairo_stroke(cr);
-    }
-  }
-}
-
-// Type in the classic chrome look: a soft dark shadow, a body that runs from sky-blue through
-// a dark horizon line to a warm ground colour, and a fine light rim.
-void chromeText(cairo_t* cr, const std::string& text, Box box, Rgb warm = rgb8(255, 170, 60)) {
-  cairo_save(cr);
-  cairo_translate(cr, 4, 5);
-  textPath(cr, text, box);
-  cairo_set_source_rgba(cr, 0, 0, 0.05, 0.55);
-  cairo_fill(cr);
-  cairo_restore(cr);
-
-  textPath(cr, text, box);
-  cairo_pattern_t* body = cairo_pattern_create_linear(0, box.top, 0, box.bottom);
-  cairo_pattern_add_color_stop_rgb(body, 0.0, 1.0, 1.0, 1.0);
-  cairo_pattern_add_color_stop_rgb(body, 0.3, 0.55, 0.75, 1.0);
-  cairo_pattern_add_color_stop_rgb(body, 0.52, 0.12, 0.10, 0.32);
-  cairo_pattern_add_color_stop_rgb(body, 0.56, warm.r * 0.6, warm.g * 0.4, warm.b * 0.5);
-  cairo_pattern_add_color_stop_rgb(body, 0.8, warm.r, warm.g, warm.b);
-  cairo_pattern_add_color_stop_rgb(body, 1.0, 1.0, 0.95, 0.8);
-  cairo_set_source(cr, body);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(body);
-  cairo_set_line_width(cr, 1.2);
-  cairo_set_source_rgba(cr, 0.05, 0.02, 0.15, 0.9);
-  cairo_stroke(cr);
-
-  cairo_save(cr);
-  cairo_translate(cr, -0.6, -0.6);
-  textPath(cr, text, box);
-  cairo_restore(cr);
-  cairo_set_line_width(cr, 0.5);
-  cairo_set_source_rgba(cr, 1, 1, 1, 0.55);
-  cairo_stroke(cr);
-}
-
-// A soft round light: a radial gradient from colour to nothing.
-void glow(cairo_t* cr, double x, double y, double radius, Rgb colour, double strength) {
-  cairo_pattern_t* light = cairo_pattern_create_radial(x, y, 0, x, y, radius);
-  cairo_pattern_add_color_stop_rgba(light, 0, colour.r, colour.g, colour.b, strength);
-  cairo_pattern_add_color_stop_rgba(light, 0.35, colour.r, colour.g, colour.b, strength * 0.35);
-  cairo_pattern_add_color_stop_rgba(light, 1, colour.r, colour.g, colour.b, 0);
-  cairo_set_source(cr, light);
-  cairo_arc(cr, x, y, radius, 0, 2 * pi);
-  cairo_fill(cr);
-  cairo_pattern_destroy(light);
-}
 
 // A lit sphere seen from the front: diffuse light from the upper left, a rim of back light and
 // a highlight.
@@ -217,18 +121,21 @@ ArchiveSlot drawFirstCue() {
   });
   cairo_t* cr = painting.cr();
   starField(cr, 0x2c1eu, 50, {0, 0, 320, 60});
-  // The sun, with bands cut out of its lower half.
+  // The sun, round on screen, with bands cut out of its lower half.
+  constexpr double sunRow = 94, sunRadius = 58;
+  const double sunTop = sunRow - sunRadius / pixelAspect;
   cairo_save(cr);
   cairo_rectangle(cr, 0, 0, 320, horizon);
   cairo_clip(cr);
-  glow(cr, 160, 96, 120, rgb8(255, 120, 90), 0.5);
-  cairo_arc(cr, 160, 92, 56, 0, 2 * pi);
-  for (int band = 0; band < 6; ++band) {
-    const double top = 92 + band * 9 + band * band * 0.6;
-    cairo_rectangle(cr, 100, top, 120, 1.5 + band);
+  glow(cr, 160, sunRow + 4, 120, rgb8(255, 120, 90), 0.5);
+  screenCircle(cr, 160, sunRow, sunRadius);
+  for (int band = 0; band < 5; ++band) {
+    const double top = sunRow + band * 6 + band * band * 0.5;
+    cairo_rectangle(cr, 100, top, 120, 1.2 + band * 0.8);
   }
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-  cairo_pattern_t* sun = cairo_pattern_create_linear(0, 36, 0, 148);
+  const double sunBottom = sunRow + sunRadius / pixelAspect;
+  cairo_pattern_t* sun = cairo_pattern_create_linear(0, sunTop, 0, sunBottom);
   cairo_pattern_add_color_stop_rgb(sun, 0, 1, 0.95, 0.5);
   cairo_pattern_add_color_stop_rgb(sun, 0.6, 1, 0.45, 0.35);
   cairo_pattern_add_color_stop_rgb(sun, 1, 0.85, 0.1, 0.5);
@@ -256,16 +163,18 @@ ArchiveSlot drawFirstCue() {
   return quantized(2, painting, entryRange(16, 255));
 }
 
-// Slot 3, the last intro picture, held 9.5 s: a ringed planet rising over a nebula.
+// Slot 3, the last intro picture, held 9.5 s: a ringed planet rising over a nebula, the maker's
+// name in the clear sky above it. The planet and its ring are round on screen; the ring's far
+// half passes behind the planet and its near half in front.
 ArchiveSlot drawLastCue() {
-  constexpr double cx = 196, cy = 118, radius = 70;
+  constexpr double cx = 200, cy = 122, radius = 68, tilt = -0.3;
   Painting painting(pictureWidth, screenRows);
   painting.paintPixels([&](int x, int y) {
     const double nebula = 0.5 + 0.25 * std::sin(x / 31.0 + std::sin(y / 23.0) * 2) +
                           0.25 * std::sin(y / 17.0 - x / 53.0);
     Rgb space = mix(rgb8(2, 4, 18), rgb8(40, 14, 70), nebula * smooth(1 - y / 260.0));
     space = add(space, rgb8(10, 60, 90), std::pow(nebula, 4) * 0.8);
-    const double nx = (x + 0.5 - cx) / radius, ny = (y + 0.5 - cy) / radius;
+    const double nx = (x + 0.5 - cx) / radius, ny = squareY(y + 0.5 - cy) / radius;
     if (nx * nx + ny * ny < 1) {
       const double bands = 0.5 + 0.5 * std::sin(ny * 14 + std::sin(nx * 3) * 0.8);
       return sphereShade(nx, ny, rgb8(20, 8, 30),
@@ -274,63 +183,66 @@ ArchiveSlot drawLastCue() {
     return space;
   });
   cairo_t* cr = painting.cr();
-  // The ring: an ellipse around the planet, hidden behind it on the far side.
-  auto ringPath = [&](double scale) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_rotate(cr, -0.32);
+  // Everything outside the planet's disc, as a clip.
+  auto clipOutsidePlanet = [&] {
+    cairo_rectangle(cr, 0, 0, 320, 200);
+    screenCircle(cr, cx, cy, radius);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  };
+  // The ring's own frame: centred on the planet, tilted, the circle seen flat from above.
+  auto ringFrame = [&] {
+    cairo_translate(cr, cx, squareY(cy));
+    cairo_rotate(cr, tilt);
     cairo_scale(cr, 1, 0.22);
-    cairo_arc(cr, 0, 0, radius * scale, 0, 2 * pi);
+  };
+  // One half of the ring: the far half (above the ring's centre line) or the near half.
+  auto ringHalf = [&](bool far) {
+    cairo_save(cr);
+    {
+      SquareUnits square(cr);
+      ringFrame();
+      cairo_rectangle(cr, -400, far ? -400 : 0, 800, 400);
+    }
+    cairo_clip(cr);
+    cairo_pattern_t* ring = cairo_pattern_create_linear(cx - 120, 0, cx + 120, 0);
+    cairo_pattern_add_color_stop_rgba(ring, 0, 0.6, 0.8, 1, 0.9);
+    cairo_pattern_add_color_stop_rgba(ring, 0.5, 1, 0.9, 0.7, 0.75);
+    cairo_pattern_add_color_stop_rgba(ring, 1, 0.5, 0.3, 0.6, 0.9);
+    cairo_set_source(cr, ring);
+    {
+      SquareUnits square(cr);
+      ringFrame();
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, 0, 0, radius * 1.75, 0, 2 * pi);
+      cairo_new_sub_path(cr);
+      cairo_arc_negative(cr, 0, 0, radius * 1.3, 2 * pi, 0);
+    }
+    cairo_fill(cr);
+    cairo_pattern_destroy(ring);
     cairo_restore(cr);
   };
   cairo_save(cr);
-  cairo_rectangle(cr, 0, 0, 320, 200);
-  cairo_arc_negative(cr, cx, cy, radius, 0, -2 * pi);
-  cairo_clip(cr);
+  clipOutsidePlanet();
   starField(cr, 0x3f00u, 110, {0, 0, 320, 200});
+  glow(cr, 80, 34, 60, rgb8(160, 200, 255), 0.35);
+  ringHalf(true);
   cairo_restore(cr);
-  cairo_save(cr);
-  // The near half of the ring passes in front of the planet.
-  cairo_rectangle(cr, 0, 0, 320, 200);
-  cairo_clip(cr);
-  ringPath(1.75);
-  cairo_new_sub_path(cr);
-  ringPath(1.3);
-  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-  cairo_pattern_t* ring = cairo_pattern_create_linear(cx - 120, 0, cx + 120, 0);
-  cairo_pattern_add_color_stop_rgba(ring, 0, 0.6, 0.8, 1, 0.9);
-  cairo_pattern_add_color_stop_rgba(ring, 0.5, 1, 0.9, 0.7, 0.75);
-  cairo_pattern_add_color_stop_rgba(ring, 1, 0.5, 0.3, 0.6, 0.9);
-  cairo_set_source(cr, ring);
-  // The far half, above the planet's centre line, is covered by the planet.
-  cairo_save(cr);
-  cairo_rectangle(cr, 0, 0, 320, 200);
-  cairo_arc_negative(cr, cx, cy, radius, 0, -2 * pi);
-  cairo_new_sub_path(cr);
-  cairo_rectangle(cr, 0, cy + 4, 320, 200);
-  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-  cairo_clip(cr);
-  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-  ringPath(1.75);
-  cairo_new_sub_path(cr);
-  ringPath(1.3);
-  cairo_fill(cr);
-  cairo_restore(cr);
-  cairo_pattern_destroy(ring);
-  cairo_restore(cr);
-  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-  glow(cr, 60, 40, 40, rgb8(160, 200, 255), 0.5);
-  chromeText(cr, "vantorel", {10, 150, 150, 186}, rgb8(120, 220, 255));
+  ringHalf(false);
+  chromeText(cr, "vantorel", {12, 12, 170, 52}, rgb8(120, 220, 255));
   return quantized(3, painting, entryRange(16, 255));
 }
 
 // Slot 4, held while the main song builds up: the logo on a sunburst of rays. The whole screen
-// flashes in entry 138 on the beats, so 138 is a warm white that the picture itself never uses.
+// flashes in entry 138 on the beats, several times a second, so 138 is a strong light rose that
+// the picture itself never uses: bright, but neither white nor a saturated primary, which are
+// the hardest flashes on the eyes.
 ArchiveSlot drawOpening() {
   constexpr int flashEntry = 138;
   Painting painting(pictureWidth, screenRows);
   painting.paintPixels([](int x, int y) {
-    const double dx = x + 0.5 - 160, dy = y + 0.5 - 100;
+    const double dx = x + 0.5 - 160, dy = squareY(y + 0.5 - 100);
     const double angle = std::atan2(dy, dx);
     const double distance = std::hypot(dx, dy);
     const double ray = smooth(0.5 + 2.5 * std::sin(angle * 16 + distance / 40));
@@ -342,21 +254,19 @@ ArchiveSlot drawOpening() {
   cairo_t* cr = painting.cr();
   chromeText(cr, "MORVANE", {16, 70, 304, 130});
   cairo_set_source_rgba(cr, 1, 0.9, 1, 0.85);
-  const double smallSize = 12;
-  cairo_set_font_size(cr, smallSize);
-  cairo_text_extents_t ink;
-  cairo_text_extents(cr, "a  vantorel  production", &ink);
-  cairo_move_to(cr, 160 - ink.width / 2 - ink.x_bearing, 158);
-  cairo_show_text(cr, "a  vantorel  production");
+  {
+    SquareUnits square(cr);
+    setCentredLine(cr, "a  vantorel  production", 12, squareY(158));
+  }
   ArchiveSlot out = quantized(4, painting, entryRange(16, 255, {flashEntry}));
-  setEntry(out.palette, flashEntry, {63, 62, 54});
+  setEntry(out.palette, flashEntry, {63, 45, 55});
   return out;
 }
 
 // Slot 7, held five seconds and then dissolved to black (entry 0, never used by the picture):
 // a mirrored sphere above a chequered floor under a dusk sky.
 ArchiveSlot drawDissolvePicture() {
-  constexpr double horizon = 108, cx = 160, cy = 84, radius = 58;
+  constexpr double horizon = 108, cx = 160, cy = 80, radius = 62;
   auto floorAt = [&](double x, double y) {
     const double depth = 3000 / (y - horizon + 4);
     const double across = (x - 159.5) * depth / 200;
@@ -371,9 +281,10 @@ ArchiveSlot drawDissolvePicture() {
   };
   Painting painting(pictureWidth, screenRows);
   painting.paintPixels([&](int x, int y) {
-    const double nx = (x + 0.5 - cx) / radius, ny = (y + 0.5 - cy) / radius;
+    const double nx = (x + 0.5 - cx) / radius, ny = squareY(y + 0.5 - cy) / radius;
     if (nx * nx + ny * ny < 1) {
-      // The sphere mirrors the sky above its equator and the floor below, squeezed.
+      // The sphere, round on screen, mirrors the sky above its equator and the floor below,
+      // squeezed.
       const double nz = std::sqrt(1 - nx * nx - ny * ny);
       const double ry = ny * 2 * nz;
       Rgb seen = ry < 0.1 ? skyAt(108 * (0.5 + ry)) : floorAt(cx + nx * 140, horizon + 2 + ry * 60);
@@ -383,12 +294,12 @@ ArchiveSlot drawDissolvePicture() {
     }
     if (y < horizon) return skyAt(y);
     // The sphere's soft shadow on the floor.
-    const double sx = (x + 0.5 - cx) / (radius * 1.1), sy = (y + 0.5 - 152) / 14;
+    const double sx = (x + 0.5 - cx) / (radius * 1.1), sy = (y + 0.5 - 140) / 12;
     const double shadow = std::max(0.0, 1 - (sx * sx + sy * sy));
     return mix(floorAt(x, y), rgb8(10, 5, 30), 0.7 * smooth(shadow * 1.5));
   });
   cairo_t* cr = painting.cr();
-  glow(cr, 132, 58, 18, rgb8(255, 255, 255), 0.6);
+  glow(cr, 129, 49, 18, rgb8(255, 255, 255), 0.6);
   chromeText(cr, "VANTOREL", {180, 170, 312, 194}, rgb8(255, 180, 90));
   return quantized(7, painting, entryRange(16, 255));
 }

@@ -57,6 +57,32 @@ void quantizeInto(ArchiveSlot& out, const std::vector<uint8_t>& rgba, int width,
                  [&](uint8_t k) { return uint8_t(entries[k]); });
 }
 
+void quantizeRegionInto(ArchiveSlot& out, const std::vector<uint8_t>& rgba, int width,
+                        int firstCol, int firstRow, int lastCol, int lastRow,
+                        const std::vector<int>& entries, float dithering) {
+  const int regionWidth = lastCol - firstCol + 1, regionRows = lastRow - firstRow + 1;
+  check(regionWidth > 0 && regionRows > 0 && firstCol >= 0 && firstRow >= 0 && lastCol < width &&
+            size_t(lastRow + 1) * size_t(width) * 4 <= rgba.size() &&
+            size_t(lastRow + 1) * size_t(width) <= out.picture.size(),
+        "region");
+  std::vector<uint8_t> region;
+  region.reserve(size_t(regionWidth) * size_t(regionRows) * 4);
+  for (int y = firstRow; y <= lastRow; ++y) {
+    const auto row = rgba.begin() + (long(y) * width + firstCol) * 4;
+    region.insert(region.end(), row, row + long(regionWidth) * 4);
+  }
+  ArchiveSlot part;
+  part.picture.assign(size_t(regionWidth) * size_t(regionRows), 0);
+  quantizeInto(part, region, regionWidth, regionRows, entries, dithering);
+  for (int y = 0; y < regionRows; ++y) {
+    std::copy_n(part.picture.begin() + long(y) * regionWidth, regionWidth,
+                out.picture.begin() + long(y + firstRow) * width + firstCol);
+  }
+  for (int e : entries) {
+    std::copy_n(part.palette.begin() + 3 * e, 3, out.palette.begin() + 3 * e);
+  }
+}
+
 std::vector<int> entryRange(int first, int last, const std::vector<int>& without) {
   std::vector<int> out;
   for (int e = first; e <= last; ++e) {

@@ -5,6 +5,7 @@
 #include "tools/lib/pictures/canvas.h"
 #include "tools/lib/pictures/fields.h"
 #include "tools/lib/pictures/slots.h"
+#include "tools/lib/pictures/square_units.h"
 
 namespace pictures {
 
@@ -18,8 +19,11 @@ ArchiveSlot onePictureEntry(int slot, const Coverage& drawing, uint8_t entry) {
   return out;
 }
 
-// A ring with a four-pointed star in it: the show's emblem where a stamp wants a shape.
-void emblem(cairo_t* cr, double x, double y, double radius) {
+// A ring with a four-pointed star in it, round on screen: the show's emblem where a stamp
+// wants a shape.
+void emblem(cairo_t* cr, double x, double row, double radius) {
+  SquareUnits square(cr);
+  const double y = squareY(row);
   cairo_new_sub_path(cr);
   cairo_arc(cr, x, y, radius, 0, 2 * pi);
   cairo_new_sub_path(cr);
@@ -35,10 +39,10 @@ void emblem(cairo_t* cr, double x, double y, double radius) {
 // alone glows; so both words are drawn in entry 1 and everything else is 0.
 ArchiveSlot drawOverlayWords() {
   Coverage drawing(pictureWidth, screenRows);
-  fitText(drawing.cr(), "Vantorel", cells(0, 0, 146, 58, 8));
+  fitScreenText(drawing.cr(), "Vantorel", cells(0, 0, 146, 58, 8));
   cairo_rectangle(drawing.cr(), 14, 50, 119, 1.5);
   cairo_fill(drawing.cr());
-  fitText(drawing.cr(), "presents", cells(124, 142, 307, 199, 10));
+  fitScreenText(drawing.cr(), "presents", cells(124, 142, 307, 199, 10));
   ArchiveSlot out = onePictureEntry(16, drawing, 1);
   setEntry(out.palette, 1, {44, 44, 44});
   return out;
@@ -49,23 +53,28 @@ ArchiveSlot drawOverlayWords() {
 ArchiveSlot drawTorusStamps() {
   Coverage drawing(pictureWidth, screenRows);
   cairo_t* cr = drawing.cr();
-  fitText(cr, "VANTOREL", cells(0, 0, 165, 41, 4));
-  fitText(cr, "presents", cells(0, 44, 202, 83, 4));
+  fitScreenText(cr, "VANTOREL", cells(0, 0, 165, 41, 4));
+  fitScreenText(cr, "presents", cells(0, 44, 202, 83, 4));
   emblem(cr, 66.5, 112.5, 24);
-  fitText(cr, "MORVANE", cells(0, 143, 319, 189, 3));
+  fitScreenText(cr, "MORVANE", cells(0, 143, 319, 189, 3));
   ArchiveSlot out = onePictureEntry(5, drawing, 255);
   setRamp(out.palette, 0, 254, {0, 0, 0}, {40, 40, 40});
-  setEntry(out.palette, 255, {63, 58, 30});
+  // The stamp colour lies over trails that turn red, green, yellow and white: an icy cyan
+  // stands apart from every one of them.
+  setEntry(out.palette, 255, {30, 58, 63});
   return out;
 }
 
 ArchiveSlot drawMoreTorusStamps() {
   Coverage drawing(pictureWidth, screenRows);
   cairo_t* cr = drawing.cr();
-  fitText(cr, "SPIN", cells(0, 0, 114, 25, 2));
-  fitText(cr, "and glow", cells(0, 57, 214, 91, 3));
-  for (int k = 0; k < 4; ++k) star(cr, 16 + k * 30, 146.5, 12, 4.5, 5);
-  cairo_fill(cr);
+  fitScreenText(cr, "SPIN", cells(0, 0, 114, 25, 2));
+  fitScreenText(cr, "and glow", cells(0, 57, 214, 91, 3));
+  {
+    SquareUnits square(cr);
+    for (int k = 0; k < 4; ++k) star(cr, 16 + k * 30, squareY(146.5), 12, 4.5, 5);
+    cairo_fill(cr);
+  }
   ArchiveSlot out = onePictureEntry(6, drawing, 255);
   setRamp(out.palette, 0, 254, {0, 0, 0}, {40, 40, 40});
   setEntry(out.palette, 255, {20, 50, 63});

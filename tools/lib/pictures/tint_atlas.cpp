@@ -1,13 +1,17 @@
 // Slot 8, the sixteen-colour picture behind the tinting box, and slot 11, the atlas whose
 // overlay piece is shown under slot 8's colours.
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <functional>
+#include <string>
 #include <vector>
 
 #include "tools/lib/pictures/canvas.h"
+#include "tools/lib/pictures/chrome.h"
 #include "tools/lib/pictures/fields.h"
+#include "tools/lib/pictures/quantize.h"
 #include "tools/lib/pictures/slots.h"
+#include "tools/lib/pictures/square_units.h"
 
 namespace pictures {
 
@@ -49,15 +53,16 @@ uint8_t goldIndex(int y, double top, double bottom) {
 
 }  // namespace
 
-// Slot 8, in indices 0..15 only: a dusk sky over hills, the logo in gold with a black rim and a
-// shadow, and a few stars.
+// Slot 8, in indices 0..15 only: a dusk sky over low hills, the logo in gold with a black rim
+// and a shadow, and a few stars. The tinting box lays slot 11's overlay plate over rows 0..72
+// for a while, so the logo sits below it.
 ArchiveSlot drawTintBackground() {
   Coverage logo(pictureWidth, screenRows);
-  fitText(logo.cr(), "morvane", {20, 54, 300, 112});
+  fitScreenText(logo.cr(), "morvane", {18, 84, 302, 140});
   Coverage hills(pictureWidth, screenRows);
   cairo_move_to(hills.cr(), 0, 200);
   for (int x = 0; x <= 320; x += 4) {
-    cairo_line_to(hills.cr(), x, 160 - 14 * std::sin(x / 41.0) - 9 * std::sin(x / 17.0 + 1));
+    cairo_line_to(hills.cr(), x, 174 - 8 * std::sin(x / 41.0) - 6 * std::sin(x / 17.0 + 1));
   }
   cairo_line_to(hills.cr(), 320, 200);
   cairo_close_path(hills.cr());
@@ -65,22 +70,29 @@ ArchiveSlot drawTintBackground() {
   const Mask ink = inked(logo.values());
   const Mask rim = grow(ink, pictureWidth, screenRows, 2);
   const Mask land = inked(hills.values());
+  int inkTop = screenRows, inkBottom = 0;
+  for (size_t i = 0; i < ink.size(); ++i) {
+    if (!ink[i]) continue;
+    inkTop = std::min(inkTop, int(i) / pictureWidth);
+    inkBottom = std::max(inkBottom, int(i) / pictureWidth);
+  }
 
   ArchiveSlot out = emptySlot(8);
   for (int y = 0; y < screenRows; ++y) {
     for (int x = 0; x < pictureWidth; ++x) {
       const size_t i = size_t(y * pictureWidth + x);
-      uint8_t index = skyIndex(y / 165.0, x, y);
+      uint8_t index = skyIndex(y / 180.0, x, y);
       if (land[i]) index = 11;
       if (x >= 4 && y >= 4 && rim[size_t((y - 4) * pictureWidth + x - 4)]) index = 11;
       if (rim[i]) index = 0;
-      if (ink[i]) index = goldIndex(y, 54, 112);
+      if (ink[i]) index = goldIndex(y, inkTop, inkBottom);
       out.picture[i] = index;
     }
   }
   // Stars: fixed places in the upper sky, away from the logo.
   const int stars[][2] = {{22, 14}, {61, 31}, {97, 9},  {140, 24}, {188, 12}, {231, 35},
-                          {266, 8}, {301, 27}, {12, 42}, {170, 40}, {284, 46}, {120, 44}};
+                          {266, 8}, {301, 27}, {12, 42}, {170, 40}, {284, 46}, {120, 44},
+                          {276, 62}, {306, 70}, {40, 60}, {210, 58}};
   for (const auto& s : stars) {
     const size_t i = size_t(s[1] * pictureWidth + s[0]);
     if (!rim[i]) out.picture[i] = 15;
@@ -90,119 +102,199 @@ ArchiveSlot drawTintBackground() {
 }
 
 // Slot 11, an atlas used by three parts:
-// - rows 0..36: the closing logo, shown alone on black at the very end;
-// - rows 45..76 and 82..121: two bands revealed from column 0 in steps of the widths below, so
-//   the text is one syllable per step, each ending just before its step's width;
-// - columns 243..319 rows 35..116: a block shown lower down after the bands;
-// - columns 5..267 rows 124..196: the overlay piece of the tinting box, shown under slot 8's
+// - rows 0..36: the closing logo, shown alone on black at the very end, in the title's style;
+// - rows 45..76 and 82..121: two bands revealed from column 0 in steps of the widths below,
+//   tall condensed chrome type set so that each step uncovers one word or one mark;
+// - columns 243..319 rows 35..116: the show's emblem, shown lower down after the bands;
+// - columns 5..267 rows 124..196: the overlay plate of the tinting box, shown under slot 8's
 //   palette with 0 transparent, so it uses only indices 0..15 and the palette starts with slot
 //   8's sixteen colours.
-// Entries 32..47 and 48..63 are the ramps of the two bands, 64..79 the logo's, 80..95 the
-// block's.
+// Everything but the plate is painted in full colour on black and quantized into 16..255;
+// where nothing is drawn the atlas is 0, which every part shows as black.
 namespace {
 
-struct Syllable {
+// The closing strip is rows 0..36; its last two rows are left black.
+constexpr int closingLastRow = 34;
+
+// What one reveal step uncovers: a word, or a mark that follows the word before it.
+struct Step {
   const char* text;
-  bool joinsPrevious;  // the rest of the word before it: no word space, may widen a little
+  bool newWord;
 };
 
 struct RevealBand {
-  int firstRow, rows;
+  int firstRow, lastRow;
   std::vector<int> widths;
-  std::vector<Syllable> syllables;
-  double baseline;
-  int rampFirst;
+  std::vector<Step> steps;
+  double capHeight;  // rows
+  double condense;   // horizontal scale of the type against its own proportions
+  Rgb warm;
 };
 
-// Narrow, tall letters: the steps are a few columns wide but the bands 32 and 40 rows high.
-constexpr double bandFontSize = 13;
-
+// The widths are where the band part stops; the words were chosen so that each fits its step
+// at nearly the same condensing, which keeps the letters alike and the word spaces even.
 const std::array<RevealBand, 2> revealBands{{
-    {45, 32, {26, 60, 77, 100, 123, 141, 174, 193, 206, 217, 226},
-     {{"the", false}, {"show", false}, {"is", false}, {"o", false}, {"ver", true},
-      {"so", false}, {"long", false}, {"all", false}, {"!", false}, {"!", false}, {"!", false}},
-     66, 32},
-    {82, 40, {27, 52, 70, 84, 95, 117, 154, 176, 192, 206},
-     {{"see", false}, {"you", false}, {"at", false}, {"th", false}, {"e", true},
-      {"big", false}, {"party", false}, {"so", false}, {"on", true}, {"!", false}},
-     109, 48},
+    {45, 76, {26, 60, 77, 100, 123, 141, 174, 193, 206, 217, 226},
+     {{"the", true}, {"party", true}, {"is", true}, {"on", true}, {"go", true}, {"on", true},
+      {"and", true}, {"on", true}, {"!", false}, {"!", false}, {"!", false}},
+     24, 0.46, {1.0, 0.47, 0.78}},
+    {82, 121, {27, 52, 70, 84, 95, 117, 154, 176, 192, 206},
+     {{"now", true}, {"we", true}, {"go", true}, {"!", false}, {"!", false}, {"for", true},
+      {"more", true}, {"fun", true}, {"!", false}, {"!", false}},
+     30, 0.36, {0.47, 0.86, 1.0}},
 }};
 
-// Coverage as a ramp index within a rectangle of the atlas.
-void rampInto(ArchiveSlot& out, const std::vector<uint8_t>& coverage, int firstCol, int firstRow,
-              int lastCol, int lastRow, int rampFirst) {
-  for (int y = firstRow; y <= lastRow; ++y) {
-    for (int x = firstCol; x <= lastCol; ++x) {
-      const size_t i = size_t(y * pictureWidth + x);
-      out.picture[i] = coverageIndex(coverage[i], rampFirst);
+constexpr const char* bandFont = "Nimbus Sans Narrow";
+constexpr double wordSpace = 4.5, markSpace = 2.5;
+// Where a step's outline ends, left of its width: the last column a step shows stays blank.
+constexpr double stepInkEnd = 1.6;
+// The condensed type is made heavier by an outline stroked in the body's colours.
+constexpr double embolden = 1.0;
+constexpr int inkThreshold = 40;  // coverage below this is left black, so no faint edge
+                                  // reaches a column that a step does not show yet
+
+// Adds the band's type to the path, one step at a time, the ink of each step ending just
+// before its width. A word keeps close to the band's condensing; what its step leaves over or
+// lacks goes first into its letter spacing and only then into the space before it.
+void bandPath(cairo_t* cr, const RevealBand& band) {
+  cairo_set_font_size(cr, 100);
+  cairo_text_extents_t ink;
+  cairo_text_extents(cr, "H", &ink);
+  const double size = 100 * band.capHeight / -ink.y_bearing;
+  cairo_set_font_size(cr, size);
+  // Ascenders and descenders of the whole band centred on its rows.
+  cairo_text_extents(cr, "thdpgy", &ink);
+  const double rows = band.lastRow + 1 - band.firstRow;
+  const double baseline = band.firstRow + (rows - ink.height) / 2 - ink.y_bearing;
+  double start = 0;
+  for (size_t k = 0; k < band.steps.size(); ++k) {
+    const Step& step = band.steps[k];
+    const std::string text = step.text;
+    cairo_text_extents(cr, text.c_str(), &ink);
+    const double right = band.widths[k] - stepInkEnd - embolden / 2;
+    const double lead = k == 0 ? 0 : step.newWord ? wordSpace : markSpace;
+    const double room = right - start - lead;
+    // Marks are set a little heavier than the letters' stems, so they hold their own.
+    const double scale =
+        step.newWord ? std::clamp(room / ink.width, band.condense * 0.9, band.condense * 1.1)
+                     : band.condense * 1.5;
+    const int gaps = int(text.size()) - 1;
+    const double tracking =
+        gaps > 0 ? std::clamp((room - ink.width * scale) / gaps, -0.5, 1.2) : 0;
+    double pen = right - ink.width * scale - tracking * gaps - ink.x_bearing * scale;
+    for (char c : text) {
+      const char glyph[2] = {c, 0};
+      cairo_text_extents_t one;
+      cairo_text_extents(cr, glyph, &one);
+      cairo_save(cr);
+      cairo_translate(cr, pen, baseline);
+      cairo_scale(cr, scale, 1);
+      cairo_move_to(cr, 0, 0);
+      cairo_text_path(cr, glyph);
+      cairo_restore(cr);
+      pen += one.x_advance * scale + tracking;
+    }
+    start = band.widths[k];
+  }
+}
+
+void paintBands(Painting& painting, Coverage& coverage) {
+  painting.useFont(bandFont);
+  coverage.useFont(bandFont);
+  for (const RevealBand& band : revealBands) {
+    for (cairo_t* cr : {painting.cr(), coverage.cr()}) {
+      bandPath(cr, band);
+      cairo_pattern_t* body = chromeGradient(band.firstRow + 1,
+                                             band.firstRow + 2 + band.capHeight, band.warm);
+      cairo_set_source(cr, body);
+      cairo_fill_preserve(cr);
+      cairo_set_line_width(cr, embolden);
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+      cairo_stroke(cr);
+      cairo_pattern_destroy(body);
     }
   }
 }
 
-}  // namespace
-
-ArchiveSlot drawAtlas() {
-  ArchiveSlot out = emptySlot(11);
-
-  Coverage text(pictureWidth, screenRows, plainFont);
-  for (const RevealBand& band : revealBands) {
-    // A step shows columns 0..width - 1; each syllable's ink ends just before that last column,
-    // which stays blank, so no step cuts a letter. Words begin after a three-column space.
-    const double stretch = band.rows * 0.65 / bandFontSize;
-    int start = 0;
-    for (size_t k = 0; k < band.widths.size(); ++k) {
-      const Syllable& syllable = band.syllables[k];
-      setTextEndingAt(text.cr(), syllable.text, bandFontSize, stretch, band.baseline,
-                      start + (syllable.joinsPrevious ? 0.5 : 3.0), band.widths[k] - 1,
-                      syllable.joinsPrevious ? 1.3 : 1.0);
-      start = band.widths[k];
-    }
+// The closing logo in the title's style: the name in chrome over a violet haze, a thin streak
+// of light along the horizon across the whole width, stars and a glint. The haze fades to black
+// at its top and bottom rows, so the strip sits seamlessly on the black screen. Rows 35 and 36
+// stay black: the emblem's block begins at row 35.
+void paintClosingLogo(Painting& painting) {
+  constexpr int lastRow = closingLastRow;
+  cairo_t* cr = painting.cr();
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, pictureWidth, lastRow + 1);
+  cairo_clip(cr);
+  for (int y = 0; y <= lastRow; ++y) {
+    const double fade = std::pow(std::sin(pi * (y + 0.5) / (lastRow + 1)), 2);
+    cairo_pattern_t* haze = cairo_pattern_create_linear(0, 0, pictureWidth, 0);
+    cairo_pattern_add_color_stop_rgba(haze, 0, 0.43, 0.16, 0.67, 0.12 * fade);
+    cairo_pattern_add_color_stop_rgba(haze, 0.5, 0.43, 0.16, 0.67, 0.55 * fade);
+    cairo_pattern_add_color_stop_rgba(haze, 1, 0.43, 0.16, 0.67, 0.12 * fade);
+    cairo_set_source(cr, haze);
+    cairo_rectangle(cr, 0, y, pictureWidth, 1);
+    cairo_fill(cr);
+    cairo_pattern_destroy(haze);
   }
-  const std::vector<uint8_t> bandCoverage = text.values();
-  for (const RevealBand& band : revealBands) {
-    rampInto(out, bandCoverage, 0, band.firstRow, band.widths.back() - 1,
-             band.firstRow + band.rows - 1, band.rampFirst);
-  }
-
-  // The closing logo: the name between two fine rules that fade towards the screen's edges.
-  Coverage logo(pictureWidth, screenRows);
-  fitText(logo.cr(), "morvane", cells(60, 0, 259, 36, 3));
-  for (int side = 0; side < 2; ++side) {
-    for (int k = 0; k < 12; ++k) {
-      const double x = side == 0 ? 50 - k * 4.2 : 266 + k * 4.2;
-      cairo_set_source_rgba(logo.cr(), 0, 0, 0, 1 - k / 13.0);
-      cairo_rectangle(logo.cr(), x, 17, 3.2, 3);
-      cairo_fill(logo.cr());
-    }
-  }
-  rampInto(out, logo.values(), 0, 0, 319, 36, 64);
-
-  // The block: the show's emblem, a star in a ring.
-  Coverage block(pictureWidth, screenRows);
-  cairo_t* cr = block.cr();
-  cairo_arc(cr, 281, 75.5, 34, 0, 2 * pi);
-  cairo_set_line_width(cr, 4);
-  cairo_stroke(cr);
-  star(cr, 281, 75.5, 28, 8, 4);
+  starField(cr, 0x0c105eu, 26, {0, 5, 320, 30});
+  cairo_pattern_t* streak = cairo_pattern_create_linear(0, 0, pictureWidth, 0);
+  cairo_pattern_add_color_stop_rgba(streak, 0, 1, 0.5, 0.9, 0.25);
+  cairo_pattern_add_color_stop_rgba(streak, 0.5, 1, 0.85, 1, 0.95);
+  cairo_pattern_add_color_stop_rgba(streak, 1, 1, 0.5, 0.9, 0.25);
+  cairo_set_source(cr, streak);
+  cairo_rectangle(cr, 0, 17.5, pictureWidth, 1.5);
   cairo_fill(cr);
-  cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
-  star(cr, 281, 75.5, 18, 5, 4);
-  cairo_fill(cr);
-  rampInto(out, block.values(), 243, 35, 319, 116, 80);
+  cairo_pattern_destroy(streak);
+  chromeText(cr, "morvane", {62, 2, 258, 30}, rgb8(255, 120, 200));
+  glow(cr, 236, 9, 10, rgb8(255, 255, 255), 0.85);
+  cairo_restore(cr);
+}
 
-  // The overlay piece: a framed window on the dusk sky with the maker's name in gold.
+// The emblem, round on screen: a chrome ring with a four-pointed star, its inner star shaded.
+void paintEmblem(Painting& painting, Coverage& coverage) {
+  constexpr double x = 281, row = 75.5, radius = 33;
+  for (cairo_t* cr : {painting.cr(), coverage.cr()}) {
+    SquareUnits square(cr);
+    const double y = squareY(row);
+    cairo_pattern_t* body = chromeGradient(y - radius, y + radius, rgb8(255, 170, 60));
+    cairo_set_source(cr, body);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x, y, radius, 0, 2 * pi);
+    cairo_new_sub_path(cr);
+    cairo_arc_negative(cr, x, y, radius - 5, 2 * pi, 0);
+    star(cr, x, y, radius - 7, 8, 4);
+    cairo_fill(cr);
+    cairo_pattern_destroy(body);
+  }
+  cairo_t* cr = painting.cr();
+  {
+    SquareUnits square(cr);
+    cairo_set_source_rgba(cr, 0.1, 0.02, 0.2, 0.45);
+    star(cr, x, squareY(row), radius * 0.5, 4.5, 4);
+    cairo_fill(cr);
+  }
+  glow(cr, x - 8, row - 9, 9, rgb8(255, 255, 255), 0.8);
+}
+
+// The overlay plate: a framed window on the dusk sky with the maker's name in gold, in slot 8's
+// sixteen colours.
+void drawOverlayPlate(ArchiveSlot& out) {
   Coverage panel(pictureWidth, screenRows);
   roundedRectangle(panel.cr(), cells(5, 124, 267, 196, 2), 10);
   cairo_fill(panel.cr());
   Coverage words(pictureWidth, screenRows);
-  fitText(words.cr(), "VANTOREL", cells(5, 124, 267, 196, 16));
+  fitScreenText(words.cr(), "VANTOREL", cells(5, 124, 267, 196, 16));
   const Mask inside = inked(panel.values());
   const Mask ink = inked(words.values());
   const Mask rim = grow(ink, pictureWidth, screenRows, 2);
   for (int y = 124; y <= 196; ++y) {
     for (int x = 5; x <= 267; ++x) {
       const size_t i = size_t(y * pictureWidth + x);
-      if (!inside[i]) continue;
+      if (!inside[i]) {
+        out.picture[i] = 0;
+        continue;
+      }
       const bool border = nearEdge(inside, pictureWidth, screenRows, x, y, 2);
       uint8_t index = border ? 15 : skyIndex((y - 124) / 72.0, x, y);
       if (!border && x >= 8 && y >= 127 && rim[size_t((y - 3) * pictureWidth + x - 3)]) {
@@ -213,12 +305,32 @@ ArchiveSlot drawAtlas() {
       out.picture[i] = index;
     }
   }
+}
 
+}  // namespace
+
+ArchiveSlot drawAtlas() {
+  Painting painting(pictureWidth, screenRows);
+  cairo_set_source_rgb(painting.cr(), 0, 0, 0);
+  cairo_paint(painting.cr());
+  Coverage drawn(pictureWidth, screenRows);
+  paintBands(painting, drawn);
+  paintClosingLogo(painting);
+  paintEmblem(painting, drawn);
+
+  ArchiveSlot out = emptySlot(11);
+  quantizeInto(out, painting.rgba(), pictureWidth, screenRows, entryRange(16, 255), 0.3f);
+  // Black where nothing is drawn: outside the closing strip only what the bands and the emblem
+  // cover keeps a colour.
+  const std::vector<uint8_t> cover = drawn.values();
+  for (int y = closingLastRow + 1; y < screenRows; ++y) {
+    for (int x = 0; x < pictureWidth; ++x) {
+      const size_t i = size_t(y * pictureWidth + x);
+      if (cover[i] < inkThreshold) out.picture[i] = 0;
+    }
+  }
+  drawOverlayPlate(out);
   setSixteenColours(out.palette);
-  setCoverageRamp(out.palette, 32, {63, 56, 36});
-  setCoverageRamp(out.palette, 48, {40, 54, 63});
-  setCoverageRamp(out.palette, 64, {63, 50, 63});
-  setCoverageRamp(out.palette, 80, {63, 48, 20});
   return out;
 }
 
