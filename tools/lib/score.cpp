@@ -323,18 +323,17 @@ class Compiler {
       if (w.size() != 1) fail("'end' takes nothing after it");
       closeBlock();
     } else if (w[0] == "fill") {
-      if (w.size() < 2 || w.size() > 3) fail("expected 'fill ROWS [BAR]'");
+      if (w.size() < 2) fail("expected 'fill ROWS [BAR [CHANGES]]'");
       const long n = integer(w[1], "fill rows", 1, 256);
       if (w.size() == 2) {
         b.rows.insert(b.rows.end(), static_cast<std::size_t>(n), Row(static_cast<std::size_t>(module_.channels)));
         return;
       }
-      const auto bar = bars_.find(std::string(w[2]));
-      if (bar == bars_.end()) fail("unknown bar '" + std::string(w[2]) + "'");
-      for (long i = 0; i < n; ++i) b.rows.push_back(bar->second[static_cast<std::size_t>(i) % bar->second.size()]);
+      const std::vector<Row> bar = changedBar(w[2], {w.begin() + 3, w.end()});
+      for (long i = 0; i < n; ++i) b.rows.push_back(bar[static_cast<std::size_t>(i) % bar.size()]);
     } else if (w[0] == "mix") {
-      if (w.size() != 3) fail("expected 'mix ROW BAR'");
-      mix(integer(w[1], "mix row", 0, 255), std::string(w[2]));
+      if (w.size() < 3) fail("expected 'mix ROW BAR [CHANGES]'");
+      mix(integer(w[1], "mix row", 0, 255), std::string(w[2]), changedBar(w[2], {w.begin() + 3, w.end()}));
     } else if (w[0] == "at") {
       overlay(trim(raw.substr(2)));
     } else {
@@ -365,19 +364,66 @@ class Compiler {
     }
   }
 
+  // A bar as `fill` and `mix` use it, after the changes written behind its name: `+N` or `-N`
+  // moves every note by N semitones (a key change or an octave without rewriting the bar),
+  // `>N` moves every cell N channels to the right (an echo or a doubling on another channel),
+  // `dN` delays every cell by N rows, dropping what falls past the bar's end (an echo), and
+  // `iNN` gives every cell that names an instrument instrument NN instead.
+  std::vector<Row> changedBar(std::string_view name, const std::vector<std::string_view>& changes) {
+    const auto found = bars_.find(std::string(name));
+    if (found == bars_.end()) fail("unknown bar '" + std::string(name) + "'");
+    std::vector<Row> bar = found->second;
+    for (std::string_view c : changes) {
+      if (c.size() >= 2 && (c[0] == '+' || c[0] == '-')) {
+        const long by = integer(c.substr(1), "transposition", 0, 95) * (c[0] == '-' ? -1 : 1);
+        for (Row& r : bar)
+          for (xm::Cell& cell : r) {
+            if (cell.note == xm::kNoNote || cell.note == xm::kNoteOff) continue;
+            const long note = cell.note + by;
+            if (note < 1 || note > 96)
+              fail("bar '" + std::string(name) + "' moved by " + std::string(c) + " leaves octaves 0..7");
+            cell.note = static_cast<std::uint8_t>(note);
+          }
+      } else if (c.size() >= 2 && c[0] == '>') {
+        const auto by = static_cast<std::size_t>(integer(c.substr(1), "channel shift", 1, module_.channels - 1));
+        for (Row& r : bar) {
+          for (std::size_t ch = r.size(); ch-- > 0;) {
+            if (r[ch] == xm::Cell{}) continue;
+            if (ch + by >= r.size())
+              fail("bar '" + std::string(name) + "' moved by " + std::string(c) + " runs past the last channel");
+            r[ch + by] = r[ch];
+            r[ch] = xm::Cell{};
+          }
+        }
+      } else if (c.size() >= 2 && c[0] == 'd') {
+        const std::size_t rows = bar.size();
+        const auto by = std::min(rows, static_cast<std::size_t>(integer(c.substr(1), "delay", 1, 255)));
+        bar.insert(bar.begin(), by, Row(static_cast<std::size_t>(module_.channels)));
+        bar.resize(rows);
+      } else if (c.size() == 3 && c[0] == 'i') {
+        const auto ins = static_cast<std::uint8_t>(integer(c.substr(1), "instrument", 1, 99));
+        if (!instrumentUse_.count(ins)) instrumentUse_[ins] = line_;
+        for (Row& r : bar)
+          for (xm::Cell& cell : r)
+            if (cell.instrument) cell.instrument = ins;
+      } else {
+        fail("'" + std::string(c) + "' is not a change of a bar (+N, -N, >N, dN or iNN)");
+      }
+    }
+    return bar;
+  }
+
   // mix ROW BAR — lays the bar's non-empty fields over the rows from ROW on.
-  void mix(long first, const std::string& name) {
-    const auto bar = bars_.find(name);
-    if (bar == bars_.end()) fail("unknown bar '" + name + "'");
+  void mix(long first, const std::string& name, const std::vector<Row>& bar) {
     Block& b = *open_;
-    const std::size_t end = static_cast<std::size_t>(first) + bar->second.size();
+    const std::size_t end = static_cast<std::size_t>(first) + bar.size();
     if (end > b.rows.size())
       fail("bar '" + name + "' from row " + std::to_string(first) + " runs past the " + std::to_string(b.rows.size()) +
            " rows so far");
-    for (std::size_t r = 0; r < bar->second.size(); ++r) {
+    for (std::size_t r = 0; r < bar.size(); ++r) {
       Row& target = b.rows[static_cast<std::size_t>(first) + r];
       for (std::size_t c = 0; c < target.size(); ++c) {
-        const xm::Cell& from = bar->second[r][c];
+        const xm::Cell& from = bar[r][c];
         xm::Cell& d = target[c];
         if (from.note) d.note = from.note;
         if (from.instrument) d.instrument = from.instrument;
