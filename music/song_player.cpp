@@ -174,6 +174,7 @@ void startSong(Song* song) {
 void stopSong() {
   if (!player.song) return;
   closeSound();
+  noteSongStop();
   xmp_end_player(player.song->context);
   player.song = nullptr;
 }

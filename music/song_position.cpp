@@ -27,9 +27,9 @@ SongPosition peekSongPosition() {
 namespace {
 
 // MORVANE_ROWS=FILE: every change of the position that the show reads, as "<ns> <order> <row>
-// <ns of the reading before>" in machine time, and "start <ns>" where a song starts. The first
-// line, "epoch <ns>", gives the host's monotonic clock at machine time 0, so that the readings
-// can be set beside a recording of what was heard.
+// <ns of the reading before> <frames heard>" in machine time, and "start <ns>" and "stop <ns>"
+// where a song starts and stops. The first line, "epoch <ns>", gives the host's monotonic clock at
+// machine time 0, so that the readings can be set beside a recording of what was heard.
 std::FILE* rowsFile = nullptr;
 bool rowsOpened = false;
 SongPosition lastRead{0xFFFF, 0xFFFF};
@@ -56,7 +56,8 @@ SongPosition readSongPosition() {
   const SongPosition p = peekSongPosition();
   const int64_t now = clockNanoseconds();
   if (std::FILE* log = rowsLog(); log && (p.order != lastRead.order || p.row != lastRead.row)) {
-    std::fprintf(log, "%lld %u %u %lld\n", (long long)now, unsigned(p.order), unsigned(p.row), (long long)lastReadNs);
+    std::fprintf(log, "%lld %u %u %lld %llu\n", (long long)now, unsigned(p.order), unsigned(p.row), (long long)lastReadNs,
+                 (unsigned long long)(positionScript ? 0 : soundFramesHeard()));
     std::fflush(log);
   }
   lastRead = p;
@@ -69,6 +70,13 @@ SongPosition readSongPosition() {
 void noteSongStart() {
   if (std::FILE* log = rowsLog()) {
     std::fprintf(log, "start %lld\n", (long long)clockNanoseconds());
+    std::fflush(log);
+  }
+}
+
+void noteSongStop() {
+  if (std::FILE* log = rowsLog()) {
+    std::fprintf(log, "stop %lld\n", (long long)clockNanoseconds());
     std::fflush(log);
   }
 }

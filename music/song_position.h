@@ -27,8 +27,9 @@ struct SongPosition {
 // The position as heard now, without polling (for the trace).
 SongPosition peekSongPosition();
 
-// A song has started: its first frame is played from now on (for the MORVANE_ROWS log).
+// A song has started (its first frame is played from now on) or stopped: for the MORVANE_ROWS log.
 void noteSongStart();
+void noteSongStop();
 
 // Replaces the playing song's position by a script of machine time (tests drive parts with it).
 // An empty function returns to the song.

@@ -24,14 +24,18 @@ void MixAhead::attach(SoundPull pull, void* context) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ++generation_;
-    attached_ = true;
+    attached_ = false;
     written_ = taken_ = 0;
     chunks_.clear();
   }
   pull_ = pull;
   context_ = context;
-  // The device may ask before the thread has run: have some sound ready at once.
+  // Sound is ready before the device can take any of the stream.
   mixInto(2 * blockFrames_);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    attached_ = true;
+  }
   wake_.notify_all();
 }
 
@@ -55,7 +59,7 @@ void MixAhead::mixInto(int frames) {
   scratch_.resize(size_t(frames) * size_t(channels_));
   pull_(context_, scratch_.data(), frames);
   std::lock_guard<std::mutex> lock(mutex_);
-  if (generation != generation_ || !attached_) return;
+  if (generation != generation_) return;  // detached (or attached anew) meanwhile
   const uint64_t capacity = ring_.size() / size_t(channels_);
   for (int done = 0; done < frames;) {
     const uint64_t at = written_ % capacity;

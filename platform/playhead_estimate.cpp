@@ -11,8 +11,6 @@ constexpr size_t windowAsks = 64;
 
 PlayheadEstimate::PlayheadEstimate(int rate, int queuedFrames) : rate_(rate), queuedFrames_(queuedFrames) {}
 
-int64_t PlayheadEstimate::leadNs() const { return *std::max_element(leads_.begin(), leads_.end()); }
-
 void PlayheadEstimate::asked(int64_t nowNs, uint64_t before, int frames) {
   std::lock_guard<std::mutex> lock(mutex_);
   const int64_t interval = int64_t(frames) * 1'000'000'000 / rate_;
@@ -21,6 +19,7 @@ void PlayheadEstimate::asked(int64_t nowNs, uint64_t before, int frames) {
   if (started_ && nowNs - lastAskNs_ > 4 * std::max(interval, lastIntervalNs_)) leads_.clear();
   leads_.push_back(int64_t(__int128(before) * 1'000'000'000 / rate_) - nowNs);
   if (leads_.size() > windowAsks) leads_.pop_front();
+  lead_ = *std::max_element(leads_.begin(), leads_.end());
   lastAskNs_ = nowNs;
   lastIntervalNs_ = interval;
   given_ = before + uint64_t(frames);
@@ -30,7 +29,7 @@ void PlayheadEstimate::asked(int64_t nowNs, uint64_t before, int frames) {
 uint64_t PlayheadEstimate::heard(int64_t nowNs) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!started_) return 0;
-  const int64_t at = int64_t(__int128(nowNs + leadNs()) * rate_ / 1'000'000'000) - queuedFrames_;
+  const int64_t at = int64_t(__int128(nowNs + lead_) * rate_ / 1'000'000'000) - queuedFrames_;
   const uint64_t estimate = at < 0 ? 0 : std::min<uint64_t>(uint64_t(at), given_);
   heard_ = std::max(heard_, estimate);
   return heard_;
@@ -39,5 +38,5 @@ uint64_t PlayheadEstimate::heard(int64_t nowNs) {
 int64_t PlayheadEstimate::dueNs(uint64_t deviceFrame) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!started_) return -1;
-  return int64_t(__int128(deviceFrame + uint64_t(queuedFrames_)) * 1'000'000'000 / rate_) - leadNs() + 1;
+  return int64_t(__int128(deviceFrame + uint64_t(queuedFrames_)) * 1'000'000'000 / rate_) - lead_ + 1;
 }

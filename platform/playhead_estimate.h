@@ -23,12 +23,11 @@ class PlayheadEstimate {
   int64_t dueNs(uint64_t deviceFrame);
 
  private:
-  int64_t leadNs() const;  // with mutex_ held
-
   const int rate_;
   const int queuedFrames_;
   std::mutex mutex_;
   std::deque<int64_t> leads_;  // per recent ask: (frames before, as time) - time of the ask
+  int64_t lead_ = 0;           // the largest of them: the earliest ask
   int64_t lastAskNs_ = 0;
   int64_t lastIntervalNs_ = 0;
   uint64_t given_ = 0;

@@ -14,15 +14,7 @@ namespace {
 constexpr int rate = 44100;
 constexpr uint64_t block = 256;
 
-struct RowsLog {
-  int64_t epoch = 0;
-  std::vector<int64_t> starts;  // machine ns of each song start
-  struct Change {
-    int64_t ns, previousNs;
-    int order, row;
-  };
-  std::vector<std::vector<Change>> changes;  // per song
-};
+}  // namespace
 
 RowsLog parseRows(const std::string& text) {
   RowsLog log;
@@ -36,15 +28,21 @@ RowsLog parseRows(const std::string& text) {
       in >> ns;
       log.starts.push_back(ns);
       log.changes.emplace_back();
+    } else if (word == "stop") {
+      int64_t ns = 0;
+      in >> ns;
+      log.stops.push_back(ns);
     } else {
       RowsLog::Change c{};
       c.ns = std::stoll(word);
-      in >> c.order >> c.row >> c.previousNs;
+      in >> c.order >> c.row >> c.previousNs >> c.heard;
       if (!log.changes.empty()) log.changes.back().push_back(c);
     }
   }
   return log;
 }
+
+namespace {
 
 struct PartEntry {
   int64_t ns;
@@ -168,6 +166,25 @@ int64_t find(const Recording& rec, const int16_t* frames, uint64_t count, uint64
   return -1;
 }
 
+// The place nearest to `expected` (at most `back` frames before it, `ahead` after it) where the
+// recording holds these frames: silence played in between puts them later, frames a sink dropped
+// (as it was suspended) earlier.
+int64_t findNear(const Recording& rec, const int16_t* frames, uint64_t count, uint64_t expected, uint64_t back,
+                 uint64_t ahead) {
+  const uint64_t last = rec.frames() >= count ? rec.frames() - count : 0;
+  for (uint64_t d = 1; d <= std::max(back, ahead); ++d) {
+    for (const int64_t p : {int64_t(expected + d), int64_t(expected) - int64_t(d)}) {
+      if (p < 0 || uint64_t(p) > last) continue;
+      if ((p > int64_t(expected) && d > ahead) || (p < int64_t(expected) && d > back)) continue;
+      if (rec.samples[size_t(p) * 2] == frames[0] && rec.samples[size_t(p) * 2 + 1] == frames[1] &&
+          sameFrames(&rec.samples[size_t(p) * 2], frames, count)) {
+        return p;
+      }
+    }
+  }
+  return -1;
+}
+
 }  // namespace
 
 double percentile(std::vector<double> values, double q) {
@@ -182,6 +199,13 @@ Report compare(const Run& live, const VirtualRun& reference, const std::vector<s
   const RowsLog liveRows = parseRows(live.rows), refRows = parseRows(reference.rows);
   const std::vector<PartEntry> parts = parseTrace(live.trace);
   const SinkClock sink(live.recording);
+  auto partAt = [&parts](int64_t ns) {
+    std::string part = "(none)";
+    for (const PartEntry& p : parts) {
+      if (p.ns <= ns) part = p.part;
+    }
+    return part;
+  };
   const Recording& rec = live.recording;
   const uint64_t refFrames = reference.samples.size() / 2;
   report.songsStarted = int(liveRows.starts.size());
@@ -199,9 +223,8 @@ Report compare(const Run& live, const VirtualRun& reference, const std::vector<s
     const uint64_t refEnd = size_t(song + 1) < refRows.starts.size()
                                 ? uint64_t(__int128(refRows.starts[size_t(song) + 1]) * rate / 1'000'000'000)
                                 : refFrames;
-    const int64_t liveEndNs = liveRows.epoch + (size_t(song + 1) < liveRows.starts.size()
-                                                    ? liveRows.starts[size_t(song) + 1]
-                                                    : endNs);
+    const int64_t liveEndNs =
+        liveRows.epoch + (size_t(song) < liveRows.stops.size() ? liveRows.stops[size_t(song)] : endNs);
     // The song is placed by a stretch of it a quarter of a second after it starts sounding (the
     // sink may drop the very first frames of a new stream as it starts playing it), looked for
     // near where the show started it: music repeats itself, so only a place close to where it
@@ -221,7 +244,8 @@ Report compare(const Run& live, const VirtualRun& reference, const std::vector<s
     uint64_t f = first;
     for (; refStart + f + block <= refEnd; f += block) {
       const uint64_t recAt = uint64_t(int64_t(f) + offset);
-      if (recAt + block > rec.frames() || sink.playedNs(recAt + block) > liveEndNs) break;
+      // Up to the stop: what the ring held beyond the last frames played is dropped there.
+      if (recAt + block > rec.frames() || sink.playedNs(recAt + block) > liveEndNs - 100'000'000) break;
       const int16_t* want = &reference.samples[(refStart + f) * 2];
       report.comparedFrames += block;
       if (sameFrames(&rec.samples[recAt * 2], want, block)) {
@@ -234,11 +258,15 @@ Report compare(const Run& live, const VirtualRun& reference, const std::vector<s
       // that repeats itself has the same sound again further on).
       const uint64_t next = refStart + f + block;
       if (next + 4 * block > refEnd) continue;
-      const int64_t later =
-          find(rec, &reference.samples[next * 2], 4 * block, recAt + block + 1, recAt + block + uint64_t(rate) * 10);
+      const int64_t later = findNear(rec, &reference.samples[next * 2], 4 * block, recAt + block, uint64_t(rate) / 2,
+                                     uint64_t(rate) * 10);
       if (later < 0) continue;
       const int64_t shift = later - int64_t(recAt + block);
-      report.dropouts.push_back({song, f, double(shift) * 1000.0 / rate});
+      if (shift > 0) {
+        report.dropouts.push_back({song, f, double(shift) * 1000.0 / rate});
+      } else {
+        report.lostMs += double(-shift) * 1000.0 / rate;
+      }
       offset += shift;
       offsets.push_back({f + block, offset});
     }
@@ -247,34 +275,46 @@ Report compare(const Run& live, const VirtualRun& reference, const std::vector<s
     // Row changes read while the show was polling the song, against when each row was heard.
     const std::vector<RowStart> rows = rowStarts(songFiles[size_t(song)]);
     size_t next = 0;
-    std::vector<std::pair<double, double>> points;
-    for (const RowsLog::Change& c : liveRows.changes[size_t(song)]) {
-      size_t i = next;
-      while (i < rows.size() && !(rows[i].order == c.order && rows[i].row == c.row)) ++i;
-      if (i == rows.size()) continue;
-      next = i + 1;
-      // Only readings of a show that was looking at the song (at least once a refresh, as its
-      // waits and frame loops do); after a timed wait it reads a row late by design.
-      if (c.ns - c.previousNs > 16'000'000) continue;
-      const uint64_t frame = rows[i].frame;
+    auto offsetAt = [&offsets](uint64_t frame) {
       int64_t off = offsets.front().second;
       for (const auto& [from, o] : offsets) {
         if (from <= frame) off = o;
       }
-      const int64_t recFrame = int64_t(frame) + off;
+      return off;
+    };
+    for (const RowsLog::Change& c : liveRows.changes[size_t(song)]) {
+      // The show's estimate of what was heard against what the sink played at that moment.
+      const int64_t seen = liveRows.epoch + c.ns;
+      if (seen <= liveEndNs && c.heard > 0) {
+        const int64_t playing = int64_t(sink.frameAt(seen));
+        const int64_t streamPlaying = playing - offsetAt(uint64_t(std::max<int64_t>(playing - offset, 0)));
+        if (streamPlaying > 0) {
+          report.estimates.push_back(
+              {song, partAt(c.ns), double(c.ns) / 1e9, double(int64_t(c.heard) - streamPlaying) * 1000.0 / rate});
+        }
+      }
+      size_t i = next;
+      while (i < rows.size() && !(rows[i].order == c.order && rows[i].row == c.row)) ++i;
+      if (i == rows.size()) continue;
+      // Only rows right after the row the show read before: it was following the song (a show
+      // that skipped rows was busy elsewhere and reads late by design).
+      const bool following = next > 0 && i == next;
+      next = i + 1;
+      if (!following) continue;
+      const uint64_t frame = rows[i].frame;
+      const int64_t recFrame = int64_t(frame) + offsetAt(frame);
       if (recFrame < 0 || uint64_t(recFrame) >= rec.frames()) continue;
       const int64_t heardNs = sink.playedNs(uint64_t(recFrame));
       const int64_t seenNs = liveRows.epoch + c.ns;
       if (seenNs > liveEndNs) continue;
-      std::string part = "(none)";
-      for (const PartEntry& p : parts) {
-        if (p.ns <= c.ns) part = p.part;
-      }
       const double error = double(seenNs - heardNs) / 1e6;
-      report.rows.push_back({song, part, c.order, c.row, double(c.ns) / 1e9, error});
-      points.push_back({double(c.ns) / 60e9, error});
+      report.rows.push_back({song, partAt(c.ns), c.order, c.row, double(c.ns) / 1e9, error});
     }
-    // Least squares slope of the error over time.
+    // Least squares slope of the estimate's error over time.
+    std::vector<std::pair<double, double>> points;
+    for (const Estimate& e : report.estimates) {
+      if (e.song == song) points.push_back({e.seenS / 60, e.errorMs});
+    }
     double drift = 0;
     if (points.size() >= 2) {
       double sx = 0, sy = 0, sxx = 0, sxy = 0;

@@ -26,12 +26,36 @@ struct RowError {
   double errorMs;    // read minus heard: positive when the show saw the row after it was heard
 };
 
+// The song position's own error: the frames the show took as heard when it read a new row,
+// against the frames the sink was playing at that moment.
+struct Estimate {
+  int song;
+  std::string part;
+  double seenS;
+  double errorMs;  // positive: the show took more as heard than was
+};
+
+// The show's MORVANE_ROWS log.
+struct RowsLog {
+  int64_t epoch = 0;                    // host monotonic ns at machine time 0
+  std::vector<int64_t> starts, stops;  // machine ns of each song's start and stop
+  struct Change {
+    int64_t ns, previousNs;
+    int order, row;
+    uint64_t heard;  // frames of the song heard, by the show's estimate
+  };
+  std::vector<std::vector<Change>> changes;  // per song
+};
+RowsLog parseRows(const std::string& text);
+
 struct Report {
   int songsStarted = 0, songsFound = 0;
+  double lostMs = 0;  // sound the sink dropped (frames of the song never heard)
   uint64_t comparedFrames = 0, matchedFrames = 0;
   std::vector<Dropout> dropouts;
   std::vector<RowError> rows;
-  std::vector<double> driftMsPerMinute;  // per song: how the reading error moves over time
+  std::vector<Estimate> estimates;
+  std::vector<double> driftMsPerMinute;  // per song: how the estimate's error moves over time
   double matchedShare() const { return comparedFrames ? double(matchedFrames) / double(comparedFrames) : 0; }
 };
 

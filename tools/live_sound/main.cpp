@@ -105,19 +105,32 @@ int main(int argc, char** argv) {
       total += d.ms;
       longest = std::max(longest, d.ms);
     }
-    std::printf("dropouts: %zu, %.1f ms in all, longest %.1f ms\n", r.dropouts.size(), total, longest);
+    std::printf("dropouts: %zu, %.1f ms in all, longest %.1f ms; sound dropped by the sink: %.1f ms\n",
+                r.dropouts.size(), total, longest, r.lostMs);
     for (const live::Dropout& d : r.dropouts) {
       std::printf("  song %d at %.3f s: %.1f ms\n", d.song, double(d.streamFrame) / 44100, d.ms);
     }
     for (size_t s = 0; s < r.driftMsPerMinute.size(); ++s) {
-      std::printf("drift of the reading error, song %zu: %+.2f ms per minute\n", s, r.driftMsPerMinute[s]);
+      std::printf("drift of the song position against the sink, song %zu: %+.2f ms per minute\n", s,
+                  r.driftMsPerMinute[s]);
     }
     std::printf("change of song: %.0f ms live, %.0f ms virtual\n", changeOverMs(run.trace), changeOverMs(reference.trace));
-    std::printf("row read minus row heard (positive: read late):\n");
+    std::printf("row read minus row heard, for each row read right after the row before it (positive: read late):\n");
     std::vector<double> all;
     std::map<std::string, std::vector<double>> byPart;
     std::vector<std::string> order;
     for (const live::RowError& e : r.rows) {
+      all.push_back(e.errorMs);
+      if (!byPart.count(e.part)) order.push_back(e.part);
+      byPart[e.part].push_back(e.errorMs);
+    }
+    printStats("all", all);
+    for (const std::string& p : order) printStats(p.c_str(), byPart[p]);
+    std::printf("song position (frames the show took as heard) minus what the sink played, at each new row read:\n");
+    all.clear();
+    byPart.clear();
+    order.clear();
+    for (const live::Estimate& e : r.estimates) {
       all.push_back(e.errorMs);
       if (!byPart.count(e.part)) order.push_back(e.part);
       byPart[e.part].push_back(e.errorMs);
