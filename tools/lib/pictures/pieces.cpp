@@ -12,13 +12,13 @@
 #include "tools/lib/pictures/fields.h"
 #include "tools/lib/pictures/quantize.h"
 #include "tools/lib/pictures/shading.h"
+#include "tools/lib/pictures/square_units.h"
 #include "tools/lib/pictures/slots.h"
 
 namespace pictures {
 
 namespace {
 
-constexpr double pixelAspect = 1.2;
 
 struct Piece {
   int firstCol, firstRow, lastCol, lastRow;
@@ -31,21 +31,12 @@ struct Piece {
   }
 };
 
-// A circle as the screen shows it: drawn 1/1.2 as tall as wide.
-void roundOnScreen(cairo_t* cr, double x, double y, double radius) {
-  cairo_save(cr);
-  cairo_translate(cr, x, y);
-  cairo_scale(cr, 1, 1 / pixelAspect);
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, 0, 0, radius, 0, 2 * pi);
-  cairo_restore(cr);
-}
 
 // The crest: a ring around a four-pointed star, with small studs on the ring's axes.
 void crest(cairo_t* cr) {
   constexpr double x = 68.5, y = 68;
-  roundOnScreen(cr, x, y, 58);
-  roundOnScreen(cr, x, y, 47);
+  screenCircle(cr, x, y, 58);
+  screenCircle(cr, x, y, 47);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
   cairo_fill(cr);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
@@ -57,7 +48,7 @@ void crest(cairo_t* cr) {
   cairo_fill(cr);
   for (int k = 0; k < 4; ++k) {
     const double angle = pi / 4 + k * pi / 2;
-    roundOnScreen(cr, x + 30 * std::cos(angle), y + 30 * std::sin(angle) / pixelAspect, 4.5);
+    screenCircle(cr, x + 30 * std::cos(angle), y + 30 * std::sin(angle) / pixelAspect, 4.5);
     cairo_fill(cr);
   }
   fitText(cr, "VT", {40, 120, 97, 138});
@@ -80,7 +71,7 @@ void planet(cairo_t* cr) {
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   ringHalf(pi, 2 * pi);
   cairo_stroke(cr);
-  roundOnScreen(cr, x, y, 24);
+  screenCircle(cr, x, y, 24);
   cairo_fill(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
   cairo_set_line_width(cr, 8);

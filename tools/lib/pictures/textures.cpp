@@ -13,6 +13,7 @@
 #include "tools/lib/pictures/canvas.h"
 #include "tools/lib/pictures/quantize.h"
 #include "tools/lib/pictures/shading.h"
+#include "tools/lib/pictures/square_units.h"
 #include "tools/lib/pictures/slots.h"
 
 namespace pictures {
@@ -20,7 +21,6 @@ namespace pictures {
 namespace {
 
 constexpr int textureRows = 300;
-constexpr double pixelAspect = 1.2;
 
 struct Band {
   int firstCol, firstRow, lastCol, lastRow;
@@ -44,14 +44,6 @@ double rim(const Band& b, int x, int y, double width) {
   return t * t * (3 - 2 * t);
 }
 
-void ellipse(cairo_t* cr, double x, double y, double radius) {
-  cairo_save(cr);
-  cairo_translate(cr, x, y);
-  cairo_scale(cr, 1, 1 / pixelAspect);
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, 0, 0, radius, 0, 2 * pi);
-  cairo_restore(cr);
-}
 
 // A small deterministic generator for the board's layout.
 struct Dice {
@@ -101,11 +93,11 @@ void drawBoard(cairo_t* traces, cairo_t* pads, cairo_t* chips) {
     padCentres.push_back({x, y});
   }
   cairo_stroke(traces);
-  for (const auto& [x, y] : padCentres) ellipse(pads, x, y, 3.4);
+  for (const auto& [x, y] : padCentres) screenCircle(pads, x, y, 3.4);
   cairo_fill(pads);
   // Drill holes through the round pads.
   cairo_set_operator(pads, CAIRO_OPERATOR_CLEAR);
-  for (const auto& [x, y] : padCentres) ellipse(pads, x, y, 1.2);
+  for (const auto& [x, y] : padCentres) screenCircle(pads, x, y, 1.2);
   cairo_fill(pads);
   cairo_set_operator(pads, CAIRO_OPERATOR_OVER);
 }
