@@ -27,8 +27,9 @@ SongPosition peekSongPosition() {
 namespace {
 
 // MORVANE_ROWS=FILE: every change of the position that the show reads, as "<ns> <order> <row>
-// <ns of the reading before> <frames heard>" in machine time, and "start <ns>" and "stop <ns>"
-// where a song starts and stops. The first line, "epoch <ns>", gives the host's monotonic clock at
+// <ns of the reading before> <frames heard>" in machine time, and "start <ns>" and "stop <ns>
+// <late frames>" where a song starts and stops (late frames: silence the device played so far
+// because the song was mixed too late). The first line, "epoch <ns>", gives the host's monotonic clock at
 // machine time 0, so that the readings can be set beside a recording of what was heard.
 std::FILE* rowsFile = nullptr;
 bool rowsOpened = false;
@@ -76,7 +77,7 @@ void noteSongStart() {
 
 void noteSongStop() {
   if (std::FILE* log = rowsLog()) {
-    std::fprintf(log, "stop %lld\n", (long long)clockNanoseconds());
+    std::fprintf(log, "stop %lld %llu\n", (long long)clockNanoseconds(), (unsigned long long)soundLateFrames());
     std::fflush(log);
   }
 }

@@ -88,6 +88,8 @@ uint64_t soundFramesHeard();
 // The machine time at which `frames` frames of the open output will have been heard, by the
 // output's present estimate; -1 when it cannot tell.
 int64_t soundFrameDueNs(uint64_t frames);
+// Silent frames the sound device has had to play so far because the song was mixed too late.
+uint64_t soundLateFrames();
 
 // ---- Process end ------------------------------------------------------------------------------
 // Ends the process with this exit status. Never returns.

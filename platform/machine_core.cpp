@@ -419,6 +419,8 @@ uint64_t Machine::soundFramesHeard() {
   return 0;
 }
 
+uint64_t Machine::soundLateFrames() { return device_ ? device_->lateFrames() : 0; }
+
 int64_t Machine::soundFrameDueNs(uint64_t frames) {
   if (device_ && deviceAttached_) return device_->frameDueNs(frames);
   if (clockSound_) return soundOpenedAt_ + int64_t((__int128(frames) * 1'000'000'000 + soundRate_ - 1) / soundRate_);
@@ -461,6 +463,7 @@ bool openSound(const SoundRequest& request, SoundPull pull, void* context) {
 void closeSound() { Machine::current()->closeSound(); }
 uint64_t soundFramesHeard() { return Machine::current()->soundFramesHeard(); }
 int64_t soundFrameDueNs(uint64_t frames) { return Machine::current()->soundFrameDueNs(frames); }
+uint64_t soundLateFrames() { return Machine::current()->soundLateFrames(); }
 
 void endProcess(int status) {
   std::fflush(stdout);

@@ -33,6 +33,8 @@ class SoundDeviceOutput {
   virtual int64_t frameDueNs(uint64_t frames) = 0;
   // False once the device is gone (its sound server ended, the device unplugged).
   virtual bool alive() = 0;
+  // Silent frames the device had to play because the mixing was late, since it opened.
+  virtual uint64_t lateFrames() = 0;
   virtual int rate() const = 0;
   virtual int channels() const = 0;
 };
@@ -84,6 +86,7 @@ class Machine {
   void closeSound();
   uint64_t soundFramesHeard();
   int64_t soundFrameDueNs(uint64_t frames);
+  uint64_t soundLateFrames();
 
   // Host-facing.
   void addObserver(ScanoutObserver* observer) { observers_.push_back(observer); }

@@ -1,13 +1,16 @@
 // A ring of mixed sound kept filled ahead of a sound device by a thread of its own, so that the
 // device's thread only copies: a device thread that is woken late under load still finds sound
-// ready, and the mixing never runs on it. The ring also keeps the map from the frames the device
+// ready, and the mixing never runs on it. The device's thread never waits for a lock here: a
+// thread of normal priority that held one and was preempted by a busy process would hold up the
+// device (and the sound would drop out). The ring also keeps the map from the frames the device
 // has taken to the frames of the stream attached to it, with the silence it had to play in
 // between (before a stream, or when the ring ran dry).
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -25,7 +28,8 @@ class MixAhead {
   // Starts a stream from `pull`: its frame 0 is the first frame the device takes after this.
   // The first frames are mixed before it returns.
   void attach(SoundPull pull, void* context);
-  // Ends the stream; returns once `pull` is no longer being called. The device takes silence.
+  // Ends the stream; returns once `pull` is no longer being called. The device takes silence
+  // from its next buffer on.
   void detach();
 
   // The device thread: fills `frames` frames, the device having taken `deviceFrame` frames
@@ -39,37 +43,56 @@ class MixAhead {
   bool deviceFrameOf(uint64_t streamFrame, uint64_t& deviceFrame);
 
   // Times the ring ran dry while a stream was attached, and the silent frames played for it.
-  uint64_t dropouts();
-  uint64_t dropoutFrames();
+  uint64_t dropouts() const { return dropouts_.load(); }
+  uint64_t dropoutFrames() const { return dropoutFrames_.load(); }
 
  private:
+  // One read of the device, written by the device thread and read by others without a lock:
+  // `sequence` is odd while it is being written.
   struct Chunk {
-    uint64_t device;  // first device frame of a read
-    uint64_t stream;  // the stream frame it started with
-    int real;         // frames of the stream in it; the rest was silence
-    int frames;       // frames of the read
+    std::atomic<uint64_t> sequence{0};
+    std::atomic<uint64_t> generation{0};
+    std::atomic<uint64_t> device{0};  // first device frame of the read
+    std::atomic<uint64_t> stream{0};  // the stream frame it started with
+    std::atomic<int> real{0};         // frames of the stream in it; the rest was silence
+    std::atomic<int> frames{0};       // frames of the read
   };
+  struct ChunkCopy {
+    uint64_t generation, device, stream;
+    int real, frames;
+  };
+  static constexpr size_t chunkCount = 256;
+
   void mixLoop();
   void mixInto(int frames);  // with pullMutex_ held
+  bool copyChunk(uint64_t index, ChunkCopy& out) const;
+  uint64_t space() const;
 
   const int channels_;
   const int aheadFrames_;
   const int blockFrames_ = 1024;
 
-  std::mutex pullMutex_;  // held while pull runs
+  std::mutex pullMutex_;  // held while pull runs, and by attach and detach
   SoundPull pull_ = nullptr;
   void* context_ = nullptr;
   std::vector<int16_t> scratch_;
 
-  std::mutex mutex_;  // the ring, the chunks and the counters
-  std::condition_variable wake_;
+  // The ring: one writer (the mixing thread, or attach while it holds pullMutex_), one reader
+  // (the device thread). Positions count frames from the start and never go back.
   std::vector<int16_t> ring_;
-  uint64_t written_ = 0, taken_ = 0;  // stream frames put into and taken out of the ring
-  uint64_t generation_ = 0;           // counts attaches, so a late block of a gone stream is dropped
-  bool attached_ = false, quit_ = false;
-  bool streamStarted_ = false;
-  std::deque<Chunk> chunks_;
-  uint64_t dropouts_ = 0, dropoutFrames_ = 0;
+  std::atomic<uint64_t> written_{0}, taken_{0};
+  // Even while a stream is attached, odd while none is. Each attach makes a new one, which the
+  // device thread sees at its next read: it then starts at streamStart_.
+  std::atomic<uint64_t> generation_{1};
+  std::atomic<uint64_t> streamStart_{0};
+  uint64_t deviceGeneration_ = 1;  // the device thread's own
 
+  std::array<Chunk, chunkCount> chunks_;
+  std::atomic<uint64_t> chunksWritten_{0};
+  std::atomic<uint64_t> dropouts_{0}, dropoutFrames_{0};
+
+  std::mutex wakeMutex_;
+  std::condition_variable wake_;
+  std::atomic<bool> quit_{false};
   std::thread thread_;
 };

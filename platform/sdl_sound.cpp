@@ -81,6 +81,7 @@ class SdlDeviceOutput final : public SoundDeviceOutput {
     return mix_.deviceFrameOf(frames, deviceFrame) ? playhead_.dueNs(deviceFrame) : -1;
   }
   bool alive() override { return SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_STOPPED; }
+  uint64_t lateFrames() override { return mix_.dropoutFrames(); }
   int rate() const override { return rate_; }
   int channels() const override { return channels_; }
 

@@ -21,6 +21,7 @@ struct FakeDevice final : SoundDeviceOutput {
   uint64_t framesHeard() override { return 0; }
   int64_t frameDueNs(uint64_t) override { return -1; }
   bool alive() override;
+  uint64_t lateFrames() override { return 0; }
   int rate() const override { return 44100; }
   int channels() const override { return 2; }
   FakeHost& host;

@@ -30,7 +30,7 @@ RowsLog parseRows(const std::string& text) {
       log.changes.emplace_back();
     } else if (word == "stop") {
       int64_t ns = 0;
-      in >> ns;
+      in >> ns >> log.lateFrames;
       log.stops.push_back(ns);
     } else {
       RowsLog::Change c{};
@@ -259,7 +259,7 @@ Report compare(const Run& live, const VirtualRun& reference, const std::vector<s
       const uint64_t next = refStart + f + block;
       if (next + 4 * block > refEnd) continue;
       const int64_t later = findNear(rec, &reference.samples[next * 2], 4 * block, recAt + block, uint64_t(rate) / 2,
-                                     uint64_t(rate) * 10);
+                                     uint64_t(rate));
       if (later < 0) continue;
       const int64_t shift = later - int64_t(recAt + block);
       if (shift > 0) {

@@ -45,6 +45,7 @@ struct RowsLog {
     uint64_t heard;  // frames of the song heard, by the show's estimate
   };
   std::vector<std::vector<Change>> changes;  // per song
+  uint64_t lateFrames = 0;  // silence the device played because the mixing was late
 };
 RowsLog parseRows(const std::string& text);
 

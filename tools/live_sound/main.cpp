@@ -40,6 +40,21 @@ void printStats(const char* name, const std::vector<double>& v) {
               s.p95, s.worst);
 }
 
+// Figures over all, then per part in the order the parts came.
+void printByPart(const char* title, const std::vector<std::pair<std::string, double>>& errors) {
+  std::printf("%s:\n", title);
+  std::vector<double> all;
+  std::map<std::string, std::vector<double>> byPart;
+  std::vector<std::string> order;
+  for (const auto& [part, error] : errors) {
+    all.push_back(error);
+    if (!byPart.count(part)) order.push_back(part);
+    byPart[part].push_back(error);
+  }
+  printStats("all", all);
+  for (const std::string& p : order) printStats(p.c_str(), byPart[p]);
+}
+
 double changeOverMs(const std::string& trace) {
   std::istringstream in(trace);
   std::string line;
@@ -107,6 +122,8 @@ int main(int argc, char** argv) {
     }
     std::printf("dropouts: %zu, %.1f ms in all, longest %.1f ms; sound dropped by the sink: %.1f ms\n",
                 r.dropouts.size(), total, longest, r.lostMs);
+    std::printf("  of which the show's mixing was late: %.1f ms\n",
+                double(live::parseRows(run.rows).lateFrames) * 1000.0 / 44100);
     for (const live::Dropout& d : r.dropouts) {
       std::printf("  song %d at %.3f s: %.1f ms\n", d.song, double(d.streamFrame) / 44100, d.ms);
     }
@@ -115,28 +132,13 @@ int main(int argc, char** argv) {
                   r.driftMsPerMinute[s]);
     }
     std::printf("change of song: %.0f ms live, %.0f ms virtual\n", changeOverMs(run.trace), changeOverMs(reference.trace));
-    std::printf("row read minus row heard, for each row read right after the row before it (positive: read late):\n");
-    std::vector<double> all;
-    std::map<std::string, std::vector<double>> byPart;
-    std::vector<std::string> order;
-    for (const live::RowError& e : r.rows) {
-      all.push_back(e.errorMs);
-      if (!byPart.count(e.part)) order.push_back(e.part);
-      byPart[e.part].push_back(e.errorMs);
-    }
-    printStats("all", all);
-    for (const std::string& p : order) printStats(p.c_str(), byPart[p]);
-    std::printf("song position (frames the show took as heard) minus what the sink played, at each new row read:\n");
-    all.clear();
-    byPart.clear();
-    order.clear();
-    for (const live::Estimate& e : r.estimates) {
-      all.push_back(e.errorMs);
-      if (!byPart.count(e.part)) order.push_back(e.part);
-      byPart[e.part].push_back(e.errorMs);
-    }
-    printStats("all", all);
-    for (const std::string& p : order) printStats(p.c_str(), byPart[p]);
+    std::vector<std::pair<std::string, double>> read, position;
+    for (const live::RowError& e : r.rows) read.push_back({e.part, e.errorMs});
+    for (const live::Estimate& e : r.estimates) position.push_back({e.part, e.errorMs});
+    printByPart("row read minus row heard, for each row read right after the row before it (positive: read late)",
+                read);
+    printByPart("song position (frames the show took as heard) minus what the sink played, at each new row read",
+                position);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "morvane-live-sound: %s\n", e.what());
     return 1;
