@@ -133,47 +133,50 @@ TEST(AnySong, EveryWaitOfTheShowEndsWhateverTheSongDoes) {
 // Random bytes over the parts of an XM file that steer playback: the header fields, the order
 // table and the pattern data (up to the first instrument). Seeded, so every run tries the same
 // cases.
-TEST(AnySong, SongsWithRandomBytesEndWithAReportOrTheWholeShow) {
-  const int perSong = 120;
-  std::mt19937 random(20261213);
-  int played = 0, refused = 0, n = 0;
-  for (const char* which : {"intro.xm", "main.xm"}) {
-    const std::string original = readFile(std::string(MORVANE_BUILD_DIR) + "/" + which);
-    ASSERT_GT(original.size(), headerEnd + 9);
-    // The pattern data begins after the header; find the end of the patterns by their sizes.
-    size_t patternsEnd = headerEnd;
-    const int patternCount = uint8_t(original[70]) | uint8_t(original[71]) << 8;
-    for (int p = 0; p < patternCount && patternsEnd + 9 <= original.size(); ++p) {
-      const size_t headerLength = uint8_t(original[patternsEnd]) | uint8_t(original[patternsEnd + 1]) << 8;
-      const size_t dataLength = uint8_t(original[patternsEnd + 7]) | uint8_t(original[patternsEnd + 8]) << 8;
-      patternsEnd += headerLength + dataLength;
-    }
-    ASSERT_LE(patternsEnd, original.size());
-    for (int i = 0; i < perSong; ++i) {
-      std::string bytes = original;
-      const int region = i % 3;
-      const int count = 1 + int(random() % 8);
-      for (int k = 0; k < count; ++k) {
-        size_t at;
-        if (region == 0) {
-          at = 60 + random() % (orderTableOffset - 60);  // header fields from the header size on
-        } else if (region == 1) {
-          at = orderTableOffset + random() % (headerEnd - orderTableOffset);
-        } else {
-          at = headerEnd + random() % (patternsEnd - headerEnd);
-        }
-        bytes[at] = char(random() & 0xFF);
+class MutatedSong : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MutatedSong, EndsWithAReportOrTheWholeShow) {
+  const char* which = GetParam();
+  const int cases = 120;
+  std::mt19937 random(which[0] == 'i' ? 20261213 : 20261214);
+  int played = 0, refused = 0;
+  const std::string original = readFile(std::string(MORVANE_BUILD_DIR) + "/" + which);
+  ASSERT_GT(original.size(), headerEnd + 9);
+  // The pattern data begins after the header; find the end of the patterns by their sizes.
+  size_t patternsEnd = headerEnd;
+  const int patternCount = uint8_t(original[70]) | uint8_t(original[71]) << 8;
+  for (int p = 0; p < patternCount && patternsEnd + 9 <= original.size(); ++p) {
+    const size_t headerLength = uint8_t(original[patternsEnd]) | uint8_t(original[patternsEnd + 1]) << 8;
+    const size_t dataLength = uint8_t(original[patternsEnd + 7]) | uint8_t(original[patternsEnd + 8]) << 8;
+    patternsEnd += headerLength + dataLength;
+  }
+  ASSERT_LE(patternsEnd, original.size());
+  for (int i = 0; i < cases; ++i) {
+    std::string bytes = original;
+    const int region = i % 3;
+    const int count = 1 + int(random() % 8);
+    for (int k = 0; k < count; ++k) {
+      size_t at;
+      if (region == 0) {
+        at = 60 + random() % (orderTableOffset - 60);  // header fields from the header size on
+      } else if (region == 1) {
+        at = orderTableOffset + random() % (headerEnd - orderTableOffset);
+      } else {
+        at = headerEnd + random() % (patternsEnd - headerEnd);
       }
-      // A low mixing rate keeps the many runs short; the timing of the song is the same.
-      const ProgramRun run = runWithSong("mutated-" + std::to_string(n++), which, bytes,
-                                         {{"MORVANE_SOUND", "rate=8000,mode=mono"}});
-      const Outcome o = judge(run);
-      EXPECT_TRUE(o.ok) << which << " case " << i << ": " << o.why;
-      (run.status == 0 ? played : refused) += 1;
+      bytes[at] = char(random() & 0xFF);
     }
+    // A low mixing rate keeps the many runs short; the timing of the song is the same.
+    const ProgramRun run = runWithSong(std::string("mutated-") + which + "-" + std::to_string(i), which, bytes,
+                                       {{"MORVANE_SOUND", "rate=8000,mode=mono"}});
+    const Outcome o = judge(run);
+    EXPECT_TRUE(o.ok) << which << " case " << i << ": " << o.why;
+    (run.status == 0 ? played : refused) += 1;
   }
   // A good share of the changed songs must still load, or the cases would not reach playback.
-  EXPECT_GT(played, 2 * perSong / 4) << refused << " refused";
+  EXPECT_GT(played, cases / 4) << refused << " refused";
 }
+
+INSTANTIATE_TEST_SUITE_P(Songs, MutatedSong, ::testing::Values("intro.xm", "main.xm"));
 
 }  // namespace
