@@ -213,8 +213,8 @@ uint8_t Machine::inPort(uint16_t port) {
     if (!time_->isVirtual()) {
       // The bit changes next at the end of this retrace or the start of the next one.
       const int64_t t = time_->now();
-      const int64_t last = refreshTime(uint64_t(__int128(t) * refreshRate / 1'000'000'000));
-      quietUntil_ = t - last < retraceNs ? last + retraceNs : refreshTime(uint64_t(__int128(t) * refreshRate / 1'000'000'000) + 1);
+      const uint64_t n = uint64_t(__int128(t) * refreshRate / 1'000'000'000);
+      quietUntil_ = t - refreshTime(n) < retraceNs ? refreshTime(n) + retraceNs : refreshTime(n + 1);
     }
     poll();
     const int64_t now = time_->now();
