@@ -107,6 +107,12 @@ void Machine::advance() {
       scanOut(nextRefresh_++, refreshAt);
     }
   }
+  if (device_ && deviceAttached_ && now - lastAliveCheckNs_ >= aliveCheckNs) {
+    // A device that went away is noticed at the show's next contact, not only when it next
+    // reads the song position, so that the song's time runs on from where it was heard.
+    lastAliveCheckNs_ = now;
+    if (!device_->alive()) playOnWithoutDevice();
+  }
   if (!timerHandler_) {
     // Ticks without a handler are lost, as on the real timer; keep the count in step with time.
     while (tickTime(nextTick_) <= now) ++nextTick_;
@@ -378,6 +384,10 @@ bool Machine::openSound(const SoundRequest& request, SoundPull pull, void* conte
   if (device_) {
     device_->attach(pull, context);
     deviceAttached_ = true;
+    soundRate_ = request.rate;
+    soundChannels_ = request.channels;
+    soundPull_ = pull;
+    soundContext_ = context;
     return true;
   }
   if (lost) {
@@ -413,7 +423,22 @@ void Machine::closeSound() {
   deviceAttached_ = false;
 }
 
+// The device went away in the middle of a song (its sound server ended): the song plays on
+// silently in time from what was heard, as without a device. What was mixed ahead and never heard
+// is skipped, so the song goes on where it was mixed up to once the clock gets there.
+void Machine::playOnWithoutDevice() {
+  const int64_t now = time_->now();
+  const uint64_t heard = device_->framesHeard();
+  const uint64_t mixed = std::max(device_->framesMixed(), heard);
+  device_->detach();
+  deviceAttached_ = false;
+  clockSound_ = true;
+  soundOpenedAt_ = now - int64_t(__int128(heard) * 1'000'000'000 / soundRate_);
+  soundPulled_ = mixed;
+}
+
 uint64_t Machine::soundFramesHeard() {
+  if (device_ && deviceAttached_ && !device_->alive()) playOnWithoutDevice();
   if (device_ && deviceAttached_) return device_->framesHeard();
   if (clockSound_) return uint64_t(__int128(time_->now() - soundOpenedAt_) * soundRate_ / 1'000'000'000);
   return 0;
@@ -422,6 +447,7 @@ uint64_t Machine::soundFramesHeard() {
 uint64_t Machine::soundLateFrames() { return device_ ? device_->lateFrames() : 0; }
 
 int64_t Machine::soundFrameDueNs(uint64_t frames) {
+  if (device_ && deviceAttached_ && !device_->alive()) playOnWithoutDevice();
   if (device_ && deviceAttached_) return device_->frameDueNs(frames);
   if (clockSound_) return soundOpenedAt_ + int64_t((__int128(frames) * 1'000'000'000 + soundRate_ - 1) / soundRate_);
   return -1;

@@ -29,6 +29,8 @@ class SoundDeviceOutput {
   virtual void detach() = 0;
   // Frames of the attached stream heard so far.
   virtual uint64_t framesHeard() = 0;
+  // Frames of the attached stream mixed so far (heard or still on their way).
+  virtual uint64_t framesMixed() = 0;
   // Machine time at which `frames` frames of the stream will have been heard; -1 when unknown.
   virtual int64_t frameDueNs(uint64_t frames) = 0;
   // False once the device is gone (its sound server ended, the device unplugged).
@@ -120,6 +122,7 @@ class Machine {
   }
   HostSound* hostSound();
   void openClockSound(const SoundRequest& request, SoundPull pull, void* context);
+  void playOnWithoutDevice();
   void say(const char* line);
 
   MachineOptions options_;
@@ -180,6 +183,8 @@ class Machine {
   int64_t spinSinceNs_ = 0;   // real time: when the current run of polls began
   int64_t quietUntil_ = 0;    // real time: what is polled does not change before this
   int64_t lastStatusReadNs_ = 0;
+  int64_t lastAliveCheckNs_ = 0;
+  static constexpr int64_t aliveCheckNs = 20'000'000;
   bool inAdvance_ = false;
   Machine* previous_ = nullptr;
 };

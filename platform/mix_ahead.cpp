@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/thread_priority.h"
+
 MixAhead::MixAhead(int channels, int aheadFrames)
     : channels_(channels), aheadFrames_(std::max(aheadFrames, 2 * 1024)) {
   // Room for what is mixed ahead, a block in progress, the first frames of a new stream and what
@@ -65,6 +67,7 @@ void MixAhead::mixInto(int frames) {
 }
 
 void MixAhead::mixLoop() {
+  raiseSoundThreadPriority();
   auto wanted = [this] {
     if (generation_.load() % 2 == 1) return false;
     const uint64_t from = std::max(taken_.load(), streamStart_.load());
@@ -172,4 +175,17 @@ bool MixAhead::deviceFrameOf(uint64_t streamFrame, uint64_t& deviceFrame) {
     }
   }
   return false;
+}
+
+uint64_t MixAhead::streamFramesMixed() {
+  std::lock_guard<std::mutex> pulling(pullMutex_);
+  return pull_ ? written_.load() - streamStart_.load() : 0;
+}
+
+uint64_t MixAhead::readyFrames() {
+  const uint64_t g = generation_.load(std::memory_order_acquire);
+  if (g % 2 == 1) return UINT64_MAX;
+  const uint64_t from = g != deviceGeneration_ ? streamStart_.load() : taken_.load(std::memory_order_relaxed);
+  const uint64_t w = written_.load(std::memory_order_acquire);
+  return w > from ? w - from : 0;
 }

@@ -41,6 +41,11 @@ class MixAhead {
   // device has taken any of the stream).
   uint64_t streamFrameAt(uint64_t deviceFrame);
   bool deviceFrameOf(uint64_t streamFrame, uint64_t& deviceFrame);
+  // The device thread: frames that the next read can fill with the stream (without running dry);
+  // unlimited while no stream is attached (silence is always there).
+  uint64_t readyFrames();
+  // Frames of the attached stream mixed so far; 0 while none is attached.
+  uint64_t streamFramesMixed();
 
   // Times the ring ran dry while a stream was attached, and the silent frames played for it.
   uint64_t dropouts() const { return dropouts_.load(); }

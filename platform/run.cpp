@@ -8,6 +8,7 @@
 
 #include "platform/break_signals.h"
 #include "platform/frame_shots.h"
+#include "platform/host_sound.h"
 #include "platform/machine_core.h"
 #include "platform/sdl_backend.h"
 #include "platform/terminal_keys.h"
@@ -28,7 +29,7 @@ int runShowMain(int argc, char** argv, int (*showMain)(int, char**)) {
 
 int runHeadless(const MachineOptions& options, int argc, char** argv, int (*showMain)(int, char**)) {
   // The host's sound system starts only when the show asks for a device.
-  Machine machine(options, makeTimeBase(options.virtualTime), openSdlSound);
+  Machine machine(options, makeTimeBase(options.virtualTime), openHostSound);
   std::unique_ptr<FrameShots> shots;
   if (!options.shotTimesMs.empty()) {
     shots = std::make_unique<FrameShots>(options.shotsDir, options.shotTimesMs);

@@ -4,8 +4,6 @@
 // so a change of song neither waits for a device to close nor for a new one to start.
 #include <SDL.h>
 #include <dlfcn.h>
-#include <pthread.h>
-#include <signal.h>
 
 #include <atomic>
 #include <string>
@@ -15,22 +13,9 @@
 #include "platform/mix_ahead.h"
 #include "platform/playhead_estimate.h"
 #include "platform/sdl_backend.h"
+#include "platform/signals_blocked.h"
 
 namespace {
-
-// Threads started while this lives keep SIGINT and SIGTERM blocked, so that the break signals
-// reach the show's thread.
-struct BreakSignalsBlocked {
-  sigset_t previous;
-  BreakSignalsBlocked() {
-    sigset_t breakSignals;
-    sigemptyset(&breakSignals);
-    sigaddset(&breakSignals, SIGINT);
-    sigaddset(&breakSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &breakSignals, &previous);
-  }
-  ~BreakSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
-};
 
 // Frames per device buffer: about 46 ms at 44100 Hz. With the mixing off the device thread a
 // buffer is a copy, so the device thread is brief whenever it is woken.
@@ -76,6 +61,7 @@ class SdlDeviceOutput final : public SoundDeviceOutput {
   void attach(SoundPull pull, void* context) override { mix_.attach(pull, context); }
   void detach() override { mix_.detach(); }
   uint64_t framesHeard() override { return mix_.streamFrameAt(playhead_.heard(clock_.now())); }
+  uint64_t framesMixed() override { return mix_.streamFramesMixed(); }
   int64_t frameDueNs(uint64_t frames) override {
     uint64_t deviceFrame = 0;
     return mix_.deviceFrameOf(frames, deviceFrame) ? playhead_.dueNs(deviceFrame) : -1;

@@ -15,6 +15,7 @@
 
 #include "platform/break_signals.h"
 #include "platform/frame_shots.h"
+#include "platform/host_sound.h"
 #include "platform/machine_core.h"
 #include "platform/png_writer.h"
 #include "platform/sdl_backend.h"
@@ -242,7 +243,7 @@ bool runInWindow(const MachineOptions& options, int argc, char** argv, int (*sho
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       return false;
     }
-    Machine machine(options, makeTimeBase(false), openSdlSound);
+    Machine machine(options, makeTimeBase(false), openHostSound);
     Mailbox mailbox;
     machine.addObserver(&mailbox);
     std::unique_ptr<FrameShots> shots;

@@ -26,8 +26,9 @@ case "$command" in
     unset PULSE_SERVER
     system_flag=()
     [ "$(id -u)" -eq 0 ] && system_flag=(--system=false)
-    # -n: no default configuration; everything the server does is on this command line.
-    pulseaudio -n "${system_flag[@]}" --daemonize=no --exit-idle-time=-1 --disallow-exit \
+    # -n: no default configuration; everything the server does is on this command line. Its
+    # threads run at high priority (real-time where allowed), as a desktop's sound server does.
+    pulseaudio -n "${system_flag[@]}" --high-priority=yes --realtime=yes --daemonize=no --exit-idle-time=-1 --disallow-exit \
       --log-target=file:"$dir/server.log" --use-pid-file=false \
       -L "module-null-sink sink_name=null rate=44100 format=s16le channels=2" \
       -L "module-native-protocol-unix socket=$socket auth-anonymous=1" </dev/null >/dev/null 2>&1 &

@@ -8,6 +8,7 @@
 
 #include "platform/machine_core.h"
 #include "platform/mix_ahead.h"
+#include "platform/latency_playhead.h"
 #include "platform/playhead_estimate.h"
 
 namespace {
@@ -18,7 +19,8 @@ struct FakeDevice final : SoundDeviceOutput {
   explicit FakeDevice(FakeHost& h) : host(h) {}
   void attach(SoundPull, void*) override { ++attaches; }
   void detach() override { ++detaches; }
-  uint64_t framesHeard() override { return 0; }
+  uint64_t framesHeard() override { return heard; }
+  uint64_t framesMixed() override { return mixed; }
   int64_t frameDueNs(uint64_t) override { return -1; }
   bool alive() override;
   uint64_t lateFrames() override { return 0; }
@@ -26,6 +28,7 @@ struct FakeDevice final : SoundDeviceOutput {
   int channels() const override { return 2; }
   FakeHost& host;
   int attaches = 0, detaches = 0;
+  uint64_t heard = 0, mixed = 0;
 };
 
 struct FakeHost final : HostSound {
@@ -126,6 +129,26 @@ TEST(SoundDevices, ALostDeviceThatCannotBeOpenedAgainIsSaidAndTheNextSongPlaysSi
   }
 }
 
+TEST(SoundDevices, ADeviceLostInTheMiddleOfASongLeavesTheSongPlayingOnInTimeFromWhereItWasHeard) {
+  RealMachine m;
+  ASSERT_TRUE(m.open());
+  FakeDevice* device = m.host->last;
+  device->heard = 44100;  // a second heard, 0.3 s more mixed ahead
+  device->mixed = 44100 + 13230;
+  EXPECT_EQ(m.machine->soundFramesHeard(), 44100u);
+  testing::internal::CaptureStderr();
+  m.host->deviceAlive = false;
+  const uint64_t first = m.machine->soundFramesHeard();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const uint64_t later = m.machine->soundFramesHeard();
+  EXPECT_GE(first, 44100u);
+  EXPECT_LT(first, 44100u + 44100 / 10);
+  EXPECT_GT(later, first + 44100 / 100);
+  EXPECT_EQ(device->detaches, 1);
+  // Nothing is said until a song wants a device again.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 // A stream that counts its frames: sample value = frame number (mod 2^15), both channels.
 struct Counter {
   int16_t next = 0;
@@ -193,6 +216,30 @@ TEST(PlayheadEstimate, TheEarliestAskSetsThePlayheadLateAsksDoNotMoveItBack) {
   EXPECT_EQ(p.heard(5050 * ms), 300u);
   p.asked(5100 * ms, 400, 100);
   EXPECT_EQ(p.heard(5150 * ms), 350u);
+}
+
+TEST(LatencyPlayhead, RunsOnWhilePlayingStandsOtherwiseNeverPassesWhatWasWrittenNorGoesBack) {
+  LatencyPlayhead p(1000);  // 1000 frames a second: 1 ms a frame
+  const int64_t ms = 1'000'000;
+  EXPECT_EQ(p.heard(0), 0u);
+  EXPECT_EQ(p.dueNs(10), -1);
+  p.publish(1000 * ms, 100, 300, true);
+  struct Case {
+    int64_t atMs;
+    uint64_t heard;
+  };
+  for (const Case& c : {Case{1000, 100}, Case{1050, 150}, Case{1200, 300}, Case{1500, 300}}) {
+    EXPECT_EQ(p.heard(c.atMs * ms), c.heard) << c.atMs;
+  }
+  EXPECT_EQ(p.dueNs(250), 1150 * ms);
+  // A later reading behind what was returned (the server's report moved back a little): held.
+  p.publish(1600 * ms, 280, 400, true);
+  EXPECT_EQ(p.heard(1600 * ms), 300u);
+  EXPECT_EQ(p.heard(1650 * ms), 330u);
+  // Suspended: it stands, and no due time can be given.
+  p.publish(1700 * ms, 380, 400, false);
+  EXPECT_EQ(p.heard(1900 * ms), 380u);
+  EXPECT_EQ(p.dueNs(390), -1);
 }
 
 }  // namespace

@@ -96,15 +96,19 @@ std::vector<RowStart> rowStarts(const std::string& file) {
   return rows;
 }
 
-// When each recorded frame was played at the sink. A block arrives just after the sink played
-// its last frame, or later when the recorder was slow: the earliest arrivals nearby tell.
-// Where the sink stopped (suspended) the arrivals jump, and the estimate starts afresh.
+// When each recorded frame was played at the sink. A null sink renders each block of its output
+// when the block's first frame is due to play, and its monitor hands the block on at once: a
+// block arrives as its first frame plays, or later when the recorder was slow, so the earliest
+// arrivals nearby tell. (Taking the arrival for the block's last frame would make every frame
+// seem played one recorder fragment later than it was.) Where the sink stopped (suspended) the
+// arrivals jump, and the estimate starts afresh.
 class SinkClock {
  public:
   explicit SinkClock(const Recording& r) : arrivals_(r.arrivals) {
     base_.resize(arrivals_.size());
     for (size_t j = 0; j < arrivals_.size(); ++j) {
-      base_[j] = arrivals_[j].arrivedNs - int64_t(arrivals_[j].endFrame * 1'000'000'000 / rate);
+      const uint64_t firstFrame = j > 0 ? arrivals_[j - 1].endFrame : 0;
+      base_[j] = arrivals_[j].arrivedNs - int64_t(firstFrame * 1'000'000'000 / rate);
     }
   }
   int64_t playedNs(uint64_t frame) const {

@@ -173,8 +173,9 @@ Run runLive(const Options& o) {
       suspended = true;
     }
     if (suspended && !resumed && t >= o.suspendAtS + o.suspendForS) {
-      runQuietly({"pactl", "suspend-sink", o.sink, "0"}, {{"PULSE_SERVER", o.server}});
+      // The sink may play again before pactl returns: the resume counts from the request.
       run.resumedAtNs = monotonicNs();
+      runQuietly({"pactl", "suspend-sink", o.sink, "0"}, {{"PULSE_SERVER", o.server}});
       resumed = true;
     }
     if (o.killServerAtS > 0 && !serverKilled && t >= o.killServerAtS && o.serverPid > 0) {
