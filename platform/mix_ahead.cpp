@@ -39,6 +39,8 @@ void MixAhead::attach(SoundPull pull, void* context) {
   mixInto(2 * blockFrames_);
   const uint64_t g = generation_.load();
   generation_.store(g % 2 == 1 ? g + 1 : g + 2);
+  // Taking the lock orders this wake after the mixing thread's test: it cannot be lost.
+  { std::lock_guard<std::mutex> lock(wakeMutex_); }
   wake_.notify_all();
 }
 
@@ -77,9 +79,11 @@ void MixAhead::mixLoop() {
   while (!quit_.load()) {
     {
       // The device thread wakes this one without a lock; a wake that comes between the test and
-      // the wait is caught by the time-out.
+      // the wait is caught by the time-out, well before the ring runs dry. Without a stream only
+      // attach and the end wake it, and they cannot miss it.
       std::unique_lock<std::mutex> lock(wakeMutex_);
-      wake_.wait_for(lock, std::chrono::milliseconds(20), [&] { return quit_.load() || wanted(); });
+      const auto timeout = std::chrono::milliseconds(generation_.load() % 2 == 1 ? 1000 : 100);
+      wake_.wait_for(lock, timeout, [&] { return quit_.load() || wanted(); });
     }
     if (quit_.load()) return;
     std::lock_guard<std::mutex> pulling(pullMutex_);
