@@ -2,6 +2,8 @@
 // gives the same file: no encoder version strings, no random container ids.
 #include "tools/capture/encoding.h"
 
+#include <cstdint>
+
 std::vector<std::string> videoEncoderArgs(const CaptureOptions& options) {
   std::vector<std::string> args = {"-hide_banner", "-loglevel", "error", "-y",
                                    "-f", "rawvideo", "-pix_fmt", "rgb24",
@@ -11,8 +13,13 @@ std::vector<std::string> videoEncoderArgs(const CaptureOptions& options) {
     // FFV1 keeps RGB exactly (packed RGB with a padding byte, no colour conversion).
     args.insert(args.end(), {"-c:v", "ffv1", "-level", "3", "-pix_fmt", "bgr0", "-g", "1"});
   } else {
-    // yuv420p: what every player takes. Low CRF, because sharp pixel edges cost bits.
-    args.insert(args.end(), {"-c:v", "libx264", "-preset", "medium", "-crf", "16", "-pix_fmt", "yuv420p"});
+    // yuv420p: what every player takes. Low CRF, because sharp pixel edges cost bits. CRF holds
+    // the quality whatever the preset; a faster preset costs only file size. Above 640x480
+    // (--scale 3 and up) "medium" is 2-3 times slower than real time on two cores, "veryfast"
+    // keeps up, at a file about an eighth larger.
+    const bool large = int64_t(options.width()) * options.height() > 640 * 480;
+    args.insert(args.end(), {"-c:v", "libx264", "-preset", large ? "veryfast" : "medium", "-crf", "16", "-pix_fmt",
+                             "yuv420p"});
   }
   args.insert(args.end(), {"-fflags", "+bitexact", "-flags:v", "+bitexact", "-f", "matroska"});
   return args;

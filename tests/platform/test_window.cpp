@@ -1,0 +1,114 @@
+// The show in a window on a private Xvfb display: the window picks how it draws (the processor's
+// scale where OpenGL is a software rasterizer, as on Xvfb; SDL's renderer when asked for), shows
+// the show's pictures either way and ends the orderly way on SIGTERM. Skipped, saying why, when
+// Xvfb cannot start.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "support/run_program.h"
+
+namespace {
+
+class XvfbDisplay {
+ public:
+  // Starts Xvfb on a display number of its own choosing; false with the reason when it cannot.
+  bool start(std::string& why) {
+    int numberPipe[2];
+    if (pipe(numberPipe) != 0) {
+      why = "pipe failed";
+      return false;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int devNull = open("/dev/null", O_WRONLY);
+      dup2(devNull, 1);
+      dup2(devNull, 2);
+      close(numberPipe[0]);
+      const std::string fd = std::to_string(numberPipe[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(numberPipe[1]);
+    std::string number;
+    struct pollfd p = {numberPipe[0], POLLIN, 0};
+    char c;
+    // Xvfb writes the number and a newline once it accepts clients.
+    while (poll(&p, 1, 20000) > 0 && read(numberPipe[0], &c, 1) == 1 && c != '\n') number += c;
+    close(numberPipe[0]);
+    if (number.empty()) {
+      why = "Xvfb did not start (is the xvfb package installed?)";
+      return false;
+    }
+    display_ = ":" + number;
+    return true;
+  }
+  ~XvfbDisplay() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+struct DrawingCase {
+  const char* present;  // MORVANE_PRESENT, empty: chosen by the window
+  const char* drawnBy;  // how the present log says it draws
+};
+
+class WindowDrawing : public testing::TestWithParam<DrawingCase> {};
+
+// Xvfb's OpenGL is Mesa's software rasterizer, so the window's own choice is the processor.
+INSTANTIATE_TEST_SUITE_P(Choices, WindowDrawing,
+                         testing::Values(DrawingCase{"", "# cpu: instead of"}, DrawingCase{"gpu", "# gpu: "}),
+                         [](const testing::TestParamInfo<DrawingCase>& info) {
+                           return std::string(*info.param.present ? info.param.present : "chosen");
+                         });
+
+TEST_P(WindowDrawing, ShowsTheShowsPicturesAndEndsOnSigterm) {
+  XvfbDisplay x;
+  std::string why;
+  if (!x.start(why)) GTEST_SKIP() << why;
+  const std::string folder = dataFolder(std::string("window_") + (*GetParam().present ? GetParam().present : "auto"));
+  ProgramOptions options;
+  options.cwd = folder;
+  options.env = {{"DISPLAY", x.display()}, {"MORVANE_SOUND", "device=none"},
+                 {"MORVANE_PRESENT_LOG", folder + "/presents"}};
+  if (*GetParam().present) options.env["MORVANE_PRESENT"] = GetParam().present;
+  // The intro's first picture is up at one second of machine time; SIGTERM comes well after.
+  options.signal = SIGTERM;
+  options.signalAfterMs = 4000;
+  options.killAfterMs = 60000;
+  const ProgramRun run = runProgram(options);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.find("no display"), std::string::npos) << run.err;
+
+  std::istringstream log(readFile(folder + "/presents"));
+  std::string first;
+  std::getline(log, first);
+  EXPECT_EQ(first.rfind(GetParam().drawnBy, 0), 0u) << first;
+  // Presents of pictures that the show scanned out (refresh 0 is the blank one before them).
+  std::set<unsigned long long> refreshes;
+  long long ns;
+  unsigned long long refresh, dropped;
+  while (log >> ns >> refresh >> dropped) {
+    if (refresh > 0) refreshes.insert(refresh);
+  }
+  EXPECT_FALSE(refreshes.empty()) << "no picture of the show was presented";
+}
+
+}  // namespace
