@@ -20,6 +20,12 @@ constexpr int64_t clockSoundAheadNs = 40'000'000;
 // changes by itself (the song, the retrace): the machine then rests until it can change.
 constexpr int64_t spinNs = 1'000'000;
 constexpr int64_t shortRestNs = 500'000;
+// Polls further apart than this have work between them (a frame drawn between two readings of
+// the song position): they are not a spin, and the show is not made to rest.
+constexpr int64_t workBetweenPollsNs = 200'000;
+// A wait that begins within this of where the last one was due to end is reckoned from there, so
+// the time it took to wake and the work between waits do not add up over a run of waits.
+constexpr int64_t catchUpNs = 14'000'000;
 }  // namespace
 
 Machine::Machine(const MachineOptions& options, std::unique_ptr<TimeBase> time, HostSoundFactory sound)
@@ -279,28 +285,43 @@ uint32_t Machine::clockMilliseconds() {
   return uint32_t(time_->now() / 1'000'000);
 }
 
+// In virtual time only waits and polls take time, so a run of waits with work between them (a
+// scroller drawing a frame, then waiting 20 ms) takes exactly the sum of the waits. In real time
+// the work and the wake-ups take time too; a wait that follows closely on the last one ends where
+// it would have ended in virtual time, as long as that has not passed.
 void Machine::idle(int64_t ns) {
   touch();
   advance();
-  const int64_t until = time_->now() + ns;
+  const int64_t now = time_->now();
+  int64_t from = now;
+  if (!time_->isVirtual() && idleDueNs_ > 0 && now >= idleDueNs_ && now - idleDueNs_ < catchUpNs) from = idleDueNs_;
+  const int64_t until = from + ns;
   while (time_->now() < until) {
     time_->waitUntil(std::min(until, nextWakeTime()));
     advance();
   }
+  idleDueNs_ = until;
 }
 
 void Machine::poll() {
   if (time_->isVirtual()) {
     time_->waitUntil(time_->now() + pollCostNs);
-  } else if (++consecutivePolls_ >= 4) {
-    // The show is spinning on something that changes by itself: rest until the next event of
-    // the machine, and once the spin has lasted, until what is polled can change, when that is
-    // known; else wake often enough to see it move.
-    const int64_t now = time_->now();
-    if (consecutivePolls_ == 4) spinSinceNs_ = now;
-    int64_t wake = now + shortRestNs;
-    if (now - spinSinceNs_ >= spinNs && quietUntil_ > now) wake = quietUntil_;
-    time_->waitUntil(std::min(wake, nextWakeTime()));
+  } else {
+    int64_t now = time_->now();
+    // A poll soon after the last one continues a spin; one after a stretch of work (a frame
+    // drawn between two readings of the song position) starts the count again.
+    if (now - lastPollNs_ > workBetweenPollsNs) consecutivePolls_ = 0;
+    if (++consecutivePolls_ >= 4) {
+      // The show is spinning on something that changes by itself: rest until the next event of
+      // the machine, and once the spin has lasted, until what is polled can change, when that is
+      // known; else wake often enough to see it move.
+      if (consecutivePolls_ == 4) spinSinceNs_ = now;
+      int64_t wake = now + shortRestNs;
+      if (now - spinSinceNs_ >= spinNs && quietUntil_ > now) wake = quietUntil_;
+      time_->waitUntil(std::min(wake, nextWakeTime()));
+      now = time_->now();
+    }
+    lastPollNs_ = now;
   }
   advance();
 }

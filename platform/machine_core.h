@@ -180,6 +180,8 @@ class Machine {
   std::unique_ptr<WavWriter> wav_;
 
   int consecutivePolls_ = 0;
+  int64_t lastPollNs_ = 0;  // real time: the last poll
+  int64_t idleDueNs_ = 0;   // real time: where the last wait was due to end
   int64_t spinSinceNs_ = 0;   // real time: when the current run of polls began
   int64_t quietUntil_ = 0;    // real time: what is polled does not change before this
   int64_t lastStatusReadNs_ = 0;

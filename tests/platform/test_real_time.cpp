@@ -1,8 +1,10 @@
-// A machine in real time on a busy host: a poller woken late does not miss a retrace, and a
-// break ends even a long wait at once.
+// A machine in real time on a busy host: a poller woken late does not miss a retrace, a break
+// ends even a long wait at once, waits in a row keep the pace they have in virtual time, and a
+// frame loop that reads the song position between frames is not taken for a spin.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "platform/machine_core.h"
@@ -40,6 +42,55 @@ TEST(RealTimeMachine, ABreakEndsALongWaitAtOnce) {
   EXPECT_THROW(machine.idle(10'000'000'000), BreakEnds);
   other.join();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// A host clock that the test moves: work moves it on, and every wait ends `lateNs` after it was due
+// (the host woke the thread late).
+struct SteppedClock final : TimeBase {
+  int64_t t = 0, lateNs = 0;
+  int waits = 0;
+  int64_t now() override { return t; }
+  void waitUntil(int64_t until) override {
+    ++waits;
+    if (until > t) t = until + lateNs;
+  }
+  bool isVirtual() const override { return false; }
+};
+
+constexpr int64_t ms = 1'000'000;
+
+TEST(RealTimeMachine, ARunOfWaitsWithWorkBetweenThemTakesWhatTheWaitsAddUpTo) {
+  auto owned = std::make_unique<SteppedClock>();
+  SteppedClock* clock = owned.get();
+  clock->lateNs = 1 * ms;
+  Machine machine(MachineOptions{}, std::move(owned));
+  // A scroller: draws for 3 ms, waits 20 ms, fifty times. In virtual time that is 1000 ms.
+  for (int i = 0; i < 50; ++i) {
+    clock->t += 3 * ms;
+    machine.idle(20 * ms);
+  }
+  EXPECT_EQ(clock->t, 3 * ms + 50 * 20 * ms + 1 * ms);
+  // After a long stretch of work the next wait is a whole wait from its start.
+  clock->t += 100 * ms;
+  const int64_t before = clock->t;
+  machine.idle(20 * ms);
+  EXPECT_EQ(clock->t, before + 20 * ms + 1 * ms);
+}
+
+TEST(RealTimeMachine, ReadingsWithWorkBetweenThemAreNotASpinButBackToBackOnesAre) {
+  auto owned = std::make_unique<SteppedClock>();
+  SteppedClock* clock = owned.get();
+  Machine machine(MachineOptions{}, std::move(owned));
+  // A frame loop reading the song position between stretches of drawing never rests.
+  for (int i = 0; i < 20; ++i) {
+    clock->t += 2 * ms;
+    machine.poll();
+  }
+  EXPECT_EQ(clock->waits, 0);
+  // A wait loop reading it back to back rests from the fourth reading on.
+  clock->t += 2 * ms;
+  for (int i = 0; i < 6; ++i) machine.poll();
+  EXPECT_EQ(clock->waits, 3);
 }
 
 }  // namespace
