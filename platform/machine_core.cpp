@@ -20,6 +20,10 @@ constexpr int64_t clockSoundAheadNs = 40'000'000;
 // changes by itself (the song, the retrace): the machine then rests until it can change.
 constexpr int64_t spinNs = 1'000'000;
 constexpr int64_t shortRestNs = 500'000;
+// Readings in a row from which the show counts as spinning. A frame may read the song position
+// a few times in one go (the torus tests two lines of two orders each); a wait loop gets here
+// within microseconds.
+constexpr int spinPolls = 16;
 // Polls further apart than this have work between them (a frame drawn between two readings of
 // the song position): they are not a spin, and the show is not made to rest.
 constexpr int64_t workBetweenPollsNs = 200'000;
@@ -311,11 +315,11 @@ void Machine::poll() {
     // A poll soon after the last one continues a spin; one after a stretch of work (a frame
     // drawn between two readings of the song position) starts the count again.
     if (now - lastPollNs_ > workBetweenPollsNs) consecutivePolls_ = 0;
-    if (++consecutivePolls_ >= 4) {
+    if (++consecutivePolls_ >= spinPolls) {
       // The show is spinning on something that changes by itself: rest until the next event of
       // the machine, and once the spin has lasted, until what is polled can change, when that is
       // known; else wake often enough to see it move.
-      if (consecutivePolls_ == 4) spinSinceNs_ = now;
+      if (consecutivePolls_ == spinPolls) spinSinceNs_ = now;
       int64_t wake = now + shortRestNs;
       if (now - spinSinceNs_ >= spinNs && quietUntil_ > now) wake = quietUntil_;
       time_->waitUntil(std::min(wake, nextWakeTime()));

@@ -87,10 +87,14 @@ TEST(RealTimeMachine, ReadingsWithWorkBetweenThemAreNotASpinButBackToBackOnesAre
     machine.poll();
   }
   EXPECT_EQ(clock->waits, 0);
-  // A wait loop reading it back to back rests from the fourth reading on.
+  // So does a frame that reads it eight times in one go.
   clock->t += 2 * ms;
-  for (int i = 0; i < 6; ++i) machine.poll();
-  EXPECT_EQ(clock->waits, 3);
+  for (int i = 0; i < 8; ++i) machine.poll();
+  EXPECT_EQ(clock->waits, 0);
+  // A wait loop reading it back to back rests from the sixteenth reading on.
+  clock->t += 2 * ms;
+  for (int i = 0; i < 20; ++i) machine.poll();
+  EXPECT_EQ(clock->waits, 5);
 }
 
 }  // namespace
