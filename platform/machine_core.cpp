@@ -326,6 +326,9 @@ void Machine::poll() {
       now = time_->now();
     }
     lastPollNs_ = now;
+    // What pollUntil knew holds for its own reading only: a reading of the clock or the keyboard
+    // that follows a wait on the song must not sleep until the song's next row.
+    quietUntil_ = 0;
   }
   advance();
 }

@@ -91,10 +91,16 @@ TEST(RealTimeMachine, ReadingsWithWorkBetweenThemAreNotASpinButBackToBackOnesAre
   clock->t += 2 * ms;
   for (int i = 0; i < 8; ++i) machine.poll();
   EXPECT_EQ(clock->waits, 0);
-  // A wait loop reading it back to back rests from the sixteenth reading on.
+  // A wait loop reading it back to back rests from the sixteenth reading on, once the spin has
+  // lasted until the song's next change.
   clock->t += 2 * ms;
-  for (int i = 0; i < 20; ++i) machine.poll();
+  for (int i = 0; i < 20; ++i) machine.pollUntil(clock->t + 50 * ms);
   EXPECT_EQ(clock->waits, 5);
+  EXPECT_GE(clock->t, 50 * ms);
+  // A reading of the clock right after it does not sleep until the song's next change.
+  const int64_t before = clock->t;
+  machine.poll();
+  EXPECT_LE(clock->t - before, 1 * ms);
 }
 
 }  // namespace
