@@ -329,13 +329,22 @@ void Machine::poll() {
     // What pollUntil knew holds for its own reading only: a reading of the clock or the keyboard
     // that follows a wait on the song must not sleep until the song's next row.
     quietUntil_ = 0;
+    lastQuietHintNs_ = -1;
   }
   advance();
 }
 
 void Machine::pollUntil(int64_t quietUntilNs) {
-  if (!time_->isVirtual()) quietUntil_ = quietUntilNs;
-  poll();
+  if (!time_->isVirtual()) {
+    // A rest until the song's next change is for a show that reads the song again and again
+    // (a wait loop). The first reading after anything else (the end of a part, a look at the
+    // keyboard) is answered at once: its value may already end the loop it belongs to.
+    quietUntil_ = quietUntilNs == lastQuietHintNs_ ? quietUntilNs : 0;
+    poll();
+    lastQuietHintNs_ = quietUntilNs;
+  } else {
+    poll();
+  }
 }
 
 bool Machine::keyWaiting() {

@@ -94,12 +94,17 @@ TEST(RealTimeMachine, ReadingsWithWorkBetweenThemAreNotASpinButBackToBackOnesAre
   // A wait loop reading it back to back rests from the sixteenth reading on, once the spin has
   // lasted until the song's next change.
   clock->t += 2 * ms;
-  for (int i = 0; i < 20; ++i) machine.pollUntil(clock->t + 50 * ms);
+  const int64_t nextRow = clock->t + 50 * ms;
+  for (int i = 0; i < 20; ++i) machine.pollUntil(nextRow);
   EXPECT_EQ(clock->waits, 5);
-  EXPECT_GE(clock->t, 50 * ms);
-  // A reading of the clock right after it does not sleep until the song's next change.
-  const int64_t before = clock->t;
+  EXPECT_GE(clock->t, nextRow);
+  // A reading of the clock right after it does not sleep until the song's next change, nor does
+  // the first reading of the song after that (it may end the loop it starts).
+  int64_t before = clock->t;
   machine.poll();
+  EXPECT_LE(clock->t - before, 1 * ms);
+  before = clock->t;
+  machine.pollUntil(clock->t + 50 * ms);
   EXPECT_LE(clock->t - before, 1 * ms);
 }
 
