@@ -1,6 +1,7 @@
 // The picture archive reader. The file is opened, positioned, read and closed on every call.
-// A file that cannot be opened, or that ends before the slot does, cannot show the picture:
-// the display goes back to text mode and the process ends with a message.
+// A file that cannot be opened, that is not a regular file of the archive's length (a FIFO, a
+// device such as /dev/zero, a longer or shorter file), or that ends before the slot does cannot
+// show the picture: the display goes back to text mode and the process ends with a message.
 #include "archive/picture_archive.h"
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include "archive/archive_layout.h"
 #include "gfx/screen.h"
 #include "platform/machine.h"
+#include "platform/regular_file.h"
 
 namespace {
 [[noreturn]] void archiveFailed(std::FILE* file) {
@@ -19,8 +21,10 @@ namespace {
 }  // namespace
 
 void loadPicture(uint8_t* palette, uint8_t* dest, uint32_t size, int slot) {
-  std::FILE* file = std::fopen(archiveFileName, "rb");
+  uint64_t length = 0;
+  std::FILE* file = openRegularFile(archiveFileName, &length);
   if (!file) archiveFailed(nullptr);
+  if (length != archiveFileBytes) archiveFailed(file);
   const long offset = long(archiveSlotOffset(slot));
   if (std::fseek(file, offset, SEEK_SET) != 0 || std::fread(dest, 1, size, file) != size) archiveFailed(file);
   if (std::fseek(file, offset + long(size), SEEK_SET) != 0 ||

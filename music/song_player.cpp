@@ -14,6 +14,7 @@
 #include "music/song_timeline.h"
 #include "music/sound_settings.h"
 #include "platform/machine.h"
+#include "platform/regular_file.h"
 
 struct Song {
   xmp_context context = nullptr;
@@ -94,8 +95,9 @@ void pullSong(void* context, int16_t* samples, int frames) {
   }
 }
 
+// Only a regular file is read: a FIFO would block here, and a device never ends.
 bool looksLikeXm(const char* fileName, bool& readable) {
-  std::FILE* f = std::fopen(fileName, "rb");
+  std::FILE* f = openRegularFile(fileName);
   readable = f != nullptr;
   if (!f) return false;
   char head[17] = {};

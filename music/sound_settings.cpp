@@ -1,7 +1,9 @@
 // Parsing and naming of the kit's sound settings.
 #include "music/sound_settings.h"
 
-#include <cstdlib>
+#include <cstdint>
+
+#include "platform/decimal.h"
 
 SoundSettings soundSettings;
 
@@ -52,9 +54,8 @@ bool parseSoundSettings(const std::string& text, SoundSettings& settings, std::s
         return false;
       }
     } else if (key == "rate") {
-      char* end = nullptr;
-      const long rate = std::strtol(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0' || rate < lowestMixingRate || rate > highestMixingRate) {
+      uint64_t rate = 0;
+      if (!parseDecimal(value, highestMixingRate, rate) || rate < lowestMixingRate) {
         error = "MORVANE_SOUND: rate must be a whole number of Hz from 8000 to 48000 (got \"" + value + "\")";
         return false;
       }

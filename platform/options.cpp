@@ -1,8 +1,10 @@
 // The MORVANE_* environment settings of the virtual PC.
-#include <cerrno>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
+#include "platform/decimal.h"
 #include "platform/host.h"
 
 namespace {
@@ -10,22 +12,21 @@ namespace {
 // "ms[,ms...]": whole milliseconds, comma separated.
 bool parseTimes(const char* name, const char* text, std::vector<uint32_t>& out, std::string& error) {
   out.clear();
-  const char* p = text;
-  while (*p) {
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long v = std::strtoull(p, &end, 10);
-    if (end == p || errno != 0 || v > 0xFFFFFFFFull || *p == '-' || *p == '+' || *p == ' ' ||
-        (*end != ',' && *end != '\0')) {
+  const std::string_view all(text);
+  size_t start = 0;
+  while (start < all.size()) {
+    const size_t comma = std::min(all.find(',', start), all.size());
+    uint64_t v = 0;
+    if (!parseDecimal(all.substr(start, comma - start), 0xFFFFFFFFull, v)) {
       error = std::string(name) + " must be a list of milliseconds such as 1000,2500 (got \"" + text + "\")";
       return false;
     }
     out.push_back(uint32_t(v));
-    p = *end == ',' ? end + 1 : end;
-    if (*end == ',' && *p == '\0') {
+    if (comma + 1 == all.size()) {
       error = std::string(name) + " must not end with a comma (got \"" + text + "\")";
       return false;
     }
+    start = comma + 1;
   }
   return true;
 }

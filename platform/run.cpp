@@ -10,7 +10,9 @@
 #include "platform/frame_shots.h"
 #include "platform/host_sound.h"
 #include "platform/machine_core.h"
+#include "platform/run_outputs.h"
 #include "platform/sdl_backend.h"
+#include "platform/std_descriptors.h"
 #include "platform/terminal_keys.h"
 
 namespace {
@@ -47,12 +49,24 @@ int runHeadless(const MachineOptions& options, int argc, char** argv, int (*show
   return status;
 }
 
+// The run's side outputs (trace, WAV, frame shots) are completed after the show; one that could
+// not be written makes the status 1, whatever the show's own code.
+int withOutputs(int status) {
+  completeRunOutputs();
+  return anyOutputFailed() ? 1 : status;
+}
+
 }  // namespace
 
 int runVirtualPc(int argc, char** argv, int (*showMain)(int, char**)) {
+  // Before anything else: no file may take a closed standard descriptor, and a break that comes
+  // while the machine is still being set up is kept for it.
+  openStandardDescriptors();
+  catchBreakSignals();
   MachineOptions options;
   std::string error;
-  if (!machineOptionsFromEnvironment(options, error)) {
+  if (!machineOptionsFromEnvironment(options, error) ||
+      (!options.shotTimesMs.empty() && !FrameShots::checkFolder(options.shotsDir, error))) {
     std::fprintf(stderr, "morvane: %s\n", error.c_str());
     return 1;
   }
@@ -63,10 +77,10 @@ int runVirtualPc(int argc, char** argv, int (*showMain)(int, char**)) {
     }
     int status = 0;
     std::string why;
-    if (runInWindow(options, argc, argv, showMain, status, why)) return status;
+    if (runInWindow(options, argc, argv, showMain, status, why)) return withOutputs(status);
     std::fprintf(stderr, "morvane: no display (%s); playing without a window\n", why.c_str());
   }
-  return runHeadless(options, argc, argv, showMain);
+  return withOutputs(runHeadless(options, argc, argv, showMain));
 }
 
 // ---- the in-process machine ----------------------------------------------------------------

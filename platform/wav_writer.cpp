@@ -2,7 +2,10 @@
 #include "platform/wav_writer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
+
+#include "platform/run_outputs.h"
 
 namespace {
 void put32(uint8_t* p, uint32_t v) {
@@ -39,48 +42,57 @@ std::vector<uint8_t> pcm16Bytes(const int16_t* samples, size_t count) {
   return bytes;
 }
 
-WavWriter::WavWriter(const std::string& path, int rate, int channels) : rate_(rate), channels_(channels) {
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) {
-    std::fprintf(stderr, "morvane: cannot write the sound file %s\n", path.c_str());
-    failed_ = true;
+WavWriter::WavWriter(const std::string& path, int rate, int channels)
+    : path_(path), rate_(rate), channels_(channels) {
+  std::string reason;
+  if (!file_.open(path, reason)) {
+    fail(reason);
     return;
   }
-  writeHeader();
+  // The header is written again with the length when the file is complete.
+  const auto h = wavHeader(rate_, channels_, 0);
+  put(h.data(), h.size());
 }
 
 WavWriter::~WavWriter() {
-  if (file_) finish(frames_);
+  if (file_.isOpen()) finish(frames_);
 }
 
-void WavWriter::writeHeader() {
-  const auto h = wavHeader(rate_, channels_, frames_);
-  std::fseek(file_, 0, SEEK_SET);
-  std::fwrite(h.data(), 1, h.size(), file_);
-  std::fseek(file_, 0, SEEK_END);
+void WavWriter::fail(const std::string& reason) {
+  file_.discard();
+  reportOutputFailure("cannot write the sound file " + path_ + ": " + reason);
+}
+
+void WavWriter::put(const void* bytes, size_t size) {
+  if (!file_.isOpen()) return;
+  if (!file_.write(bytes, size)) fail(std::strerror(file_.failure()));
 }
 
 void WavWriter::padTo(uint64_t frame) {
   static const std::vector<int16_t> silence(4096 * 2, 0);
-  while (frames_ < frame) {
+  while (frames_ < frame && file_.isOpen()) {
     const uint64_t n = std::min<uint64_t>(frame - frames_, 4096 * 2 / uint64_t(channels_));
-    std::fwrite(silence.data(), 2, size_t(n) * size_t(channels_), file_);
+    put(silence.data(), size_t(n) * size_t(channels_) * 2);
     frames_ += n;
   }
 }
 
 void WavWriter::write(uint64_t at, const int16_t* samples, int frames) {
-  if (!file_) return;
+  if (!file_.isOpen()) return;
   padTo(at);
   const std::vector<uint8_t> bytes = pcm16Bytes(samples, size_t(frames) * size_t(channels_));
-  std::fwrite(bytes.data(), 1, bytes.size(), file_);
+  put(bytes.data(), bytes.size());
   frames_ += uint64_t(frames);
 }
 
 void WavWriter::finish(uint64_t endFrame) {
-  if (!file_) return;
+  if (!file_.isOpen()) return;
   padTo(endFrame);
-  writeHeader();
-  if (std::fclose(file_) != 0 && !failed_) std::fputs("morvane: the sound file could not be completed\n", stderr);
-  file_ = nullptr;
+  // A device or a pipe cannot go back to the header; it keeps the one written first.
+  if (file_.aside() && file_.seek(0)) {
+    const auto h = wavHeader(rate_, channels_, frames_);
+    put(h.data(), h.size());
+  }
+  std::string reason;
+  if (file_.isOpen() && !file_.commit(reason)) fail(reason);
 }

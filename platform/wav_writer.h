@@ -1,12 +1,15 @@
 // A 16-bit PCM WAV file written as the machine's speaker plays: samples land at their frame
-// position on the machine clock, and silence fills every gap.
+// position on the machine clock, and silence fills every gap. The file is written aside and put
+// in place when the run ends; a write that fails is said in one line, the file is dropped and
+// the run ends with status 1.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "platform/output_file.h"
 
 // The 44-byte header of a 16-bit PCM WAV file that holds `frames` frames.
 std::array<uint8_t, 44> wavHeader(int rate, int channels, uint64_t frames);
@@ -29,11 +32,12 @@ class WavWriter {
 
  private:
   void padTo(uint64_t frame);
-  void writeHeader();
+  void put(const void* bytes, size_t size);
+  void fail(const std::string& reason);
 
-  std::FILE* file_ = nullptr;
+  std::string path_;
+  OutputFile file_;
   int rate_;
   int channels_;
   uint64_t frames_ = 0;
-  bool failed_ = false;
 };

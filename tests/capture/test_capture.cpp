@@ -204,6 +204,8 @@ TEST_F(CaptureTest, MistakesAreReportedAndLeaveNothingBehind) {
       {{"--scale", "2x", out}, "--scale must be a whole number from 1 to 8"},
       {{"--fps", "71", out}, "--fps must be a whole number from 1 to 70"},
       {{"--from", "ten", out}, "--from must be a number of seconds"},
+      {{"--from", "0x10", out}, "--from must be a number of seconds"},
+      {{"--to", "1e3", out}, "--to must be a number of seconds"},
       {{"--from", "5", "--to", "3", out}, "--to must be later than --from"},
       {{"--sound", "rate=3", out}, "MORVANE_SOUND: rate must be"},
       {{"--fast", out}, "unknown option --fast"},

@@ -61,7 +61,8 @@ TEST(CommandLine, SoundSetupFromPipedInputPlaysTheShow) {
 }
 
 TEST(CommandLine, MalformedSoundSettingsGetOneLine) {
-  for (const char* setting : {"rate=7999", "rate=44k", "mode=surround", "volume=3", "device=", "rate=44100,"}) {
+  for (const char* setting : {"rate=7999", "rate=44k", "rate= 8000", "rate=+8000", "mode=surround", "volume=3",
+                              "device=", "rate=44100,"}) {
     const ProgramRun r = runVirtual({}, "", {{"MORVANE_SOUND", setting}});
     EXPECT_EQ(r.status, 1) << setting;
     EXPECT_TRUE(r.out.starts_with("MORVANE_SOUND: ")) << setting << ": " << r.out;

@@ -1,7 +1,10 @@
 // The ffmpeg program as a child process: found on PATH, started with an argument list (no shell),
-// fed through a pipe on its standard input, and waited for.
+// fed through a pipe on its standard input, and waited for. Its own error lines are kept, not
+// shown, and become part of the capture's one line when it fails. A capture that is interrupted
+// (see interrupt.h) stops writing and waiting at once and ends the program.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,14 +18,22 @@ class FfmpegProcess {
   FfmpegProcess(const FfmpegProcess&) = delete;
   FfmpegProcess& operator=(const FfmpegProcess&) = delete;
 
-  // Starts `program args...`; with `feed` its standard input is a pipe written by write().
+  // Starts `program args...`; with `feed` its standard input is a pipe written by write(). The
+  // program has nothing of this process but that pipe and default signal handling.
   bool start(const std::string& program, const std::vector<std::string>& args, bool feed, std::string& error);
-  // Writes all bytes; false when the program no longer reads (it failed or ended).
+  // Writes all bytes; false when the program no longer reads (it failed or ended) or the capture
+  // was interrupted. A program that stops reading holds the capture only until an interrupt.
   bool write(const void* data, size_t bytes);
-  // Closes the pipe and waits; true when the program exited with status 0.
+  // Closes the pipe and waits; true when the program exited with status 0. Otherwise `error` is
+  // one line: how it ended and the last line it printed.
   bool finish(std::string& error);
+  // Closes the pipe and ends the program (SIGTERM, then SIGKILL if it does not go).
+  void stop();
 
  private:
+  bool waitForExit(int& status, bool stopping);
+
   int pid_ = -1;
   int fd_ = -1;
+  std::FILE* messages_ = nullptr;  // the program's standard error
 };

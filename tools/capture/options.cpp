@@ -2,13 +2,11 @@
 // (a path ending in '/' or an existing folder) of PNG frames and a WAV file.
 #include "tools/capture/options.h"
 
-#include <cctype>
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
 
 #include "music/sound_settings.h"
+#include "platform/decimal.h"
 
 const char* const captureUsage =
     "usage: morvane-capture [options] OUTPUT\n"
@@ -20,29 +18,33 @@ const char* const captureUsage =
     "  --fps N             frames per second, 1..70 (default 70, one frame per refresh)\n"
     "  --from S, --to S    span of show time in seconds (default: the whole show)\n"
     "  --sound SETTINGS    device=...,rate=HZ,mode=MODE as MORVANE_SOUND takes them\n"
+    "                      (the environment's MORVANE_SOUND is not used)\n"
     "  --raw-video         write raw RGB24 frames to OUTPUT (a file or /dev/null), no sound\n"
     "  -h, --help          this text\n";
 
 namespace {
 
 bool parseInt(const std::string& text, long lo, long hi, long& out) {
-  if (text.empty() || text[0] == '+' || text[0] == ' ') return false;
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(text.c_str(), &end, 10);
-  if (*end != '\0' || errno != 0 || v < lo || v > hi) return false;
-  out = v;
+  uint64_t v = 0;
+  if (!parseDecimal(text, uint64_t(hi), v) || v < uint64_t(lo)) return false;
+  out = long(v);
   return true;
 }
 
-// Seconds as a non-negative decimal number, kept to the nanosecond.
+// Seconds as a non-negative decimal number ("12", "12.5", ".5"), kept to the nanosecond (digits
+// past the ninth are rounded). Nothing else: no sign, exponent or hexadecimal.
 bool parseSeconds(const std::string& text, int64_t& ns) {
-  if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.')) return false;
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(text.c_str(), &end);
-  if (*end != '\0' || errno != 0 || !std::isfinite(v) || v < 0 || v > 1e6) return false;
-  ns = std::llround(v * 1e9);
+  const size_t point = text.find('.');
+  const std::string whole = text.substr(0, point);
+  std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+  if (whole.empty() && fraction.empty()) return false;
+  uint64_t seconds = 0, part = 0;
+  if (!whole.empty() && !parseDecimal(whole, 1'000'000, seconds)) return false;
+  if (fraction.find_first_not_of("0123456789") != std::string::npos) return false;
+  const bool roundUp = fraction.size() > 9 && fraction[9] >= '5';
+  fraction.resize(9, '0');
+  parseDecimal(fraction, UINT64_MAX, part);
+  ns = int64_t(seconds * 1'000'000'000 + part + (roundUp ? 1 : 0));
   return true;
 }
 

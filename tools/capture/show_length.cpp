@@ -1,4 +1,6 @@
-// Show length probe in a child process (see show_length.h).
+// Show length probe in a child process (see show_length.h). The child is a copy of the capture
+// made before any pipe or output file exists; it keeps only its own pipe end and /dev/null, and
+// has default signal handling, so ending it is immediate and it holds up nothing else.
 #include "tools/capture/show_length.h"
 
 #include <fcntl.h>
@@ -6,10 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/host.h"
 #include "show/driver.h"
+#include "tools/capture/interrupt.h"
 
 void ShowLength::start() {
   int fds[2];
@@ -22,12 +27,19 @@ void ShowLength::start() {
     return;
   }
   if (pid == 0) {
-    close(fds[0]);
-    const int null = open("/dev/null", O_WRONLY);
+    defaultSignalsForChild();
+    const int null = open("/dev/null", O_RDWR);
     if (null >= 0) {
+      dup2(null, STDIN_FILENO);
       dup2(null, STDOUT_FILENO);
       dup2(null, STDERR_FILENO);
     }
+    const int result = 3;
+    if (fds[1] != result) dup2(fds[1], result);
+    close_range(result + 1, ~0U, 0);
+    // A plain run: it writes none of the show's side outputs.
+    unsetenv("MORVANE_TRACE");
+    unsetenv("MORVANE_ROWS");
     int64_t length = 0;
     {
       VirtualPc pc;
@@ -36,7 +48,7 @@ void ShowLength::start() {
       pc.run([&] { showMain(1, argv); });
       length = pc.nowNs();
     }
-    (void)!write(fds[1], &length, sizeof length);
+    (void)!write(result, &length, sizeof length);
     _exit(0);
   }
   close(fds[1]);
@@ -61,7 +73,9 @@ int64_t ShowLength::poll() {
 ShowLength::~ShowLength() {
   if (fd_ >= 0) close(fd_);
   if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    // Its answer is no longer wanted; nothing of it needs cleaning up.
+    kill(pid_, SIGKILL);
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
   }
 }

@@ -6,7 +6,7 @@
 
 class ShowLength {
  public:
-  // Starts the child. Call before the capture's own machine exists.
+  // Starts the child. Call before the capture makes any pipe, file or machine of its own.
   void start();
   // The length once the child has told it; 0 before that or when it failed.
   int64_t poll();

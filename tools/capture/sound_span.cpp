@@ -14,11 +14,11 @@ namespace {
 constexpr long headerBytes = 44;
 }  // namespace
 
-SoundSpan::SoundSpan(const std::string& path, int rate, int channels, uint64_t first)
-    : path_(path), rate_(rate), channels_(channels), first_(first) {
-  file_ = std::fopen(path.c_str(), "wb+");
+SoundSpan::SoundSpan(const std::string& path, const std::string& shownAs, int rate, int channels, uint64_t first)
+    : path_(path), shownAs_(shownAs), rate_(rate), channels_(channels), first_(first) {
+  file_ = std::fopen(path.c_str(), "wb+e");
   if (!file_) {
-    error_ = "cannot write " + path + ": " + std::strerror(errno);
+    error_ = "cannot write " + shownAs_ + ": " + std::strerror(errno);
     return;
   }
   const uint8_t zero[headerBytes] = {};
@@ -31,7 +31,7 @@ SoundSpan::~SoundSpan() {
 
 void SoundSpan::put(const void* bytes, size_t size) {
   if (!error_.empty()) return;
-  if (std::fwrite(bytes, 1, size, file_) != size) error_ = "cannot write " + path_ + ": " + std::strerror(errno);
+  if (std::fwrite(bytes, 1, size, file_) != size) error_ = "cannot write " + shownAs_ + ": " + std::strerror(errno);
 }
 
 void SoundSpan::padTo(uint64_t frame) {
@@ -73,7 +73,7 @@ bool SoundSpan::finish(uint64_t count, std::string& error) {
   if (written_ > count && error_.empty()) {
     std::fflush(file_);
     if (ftruncate(fileno(file_), off_t(headerBytes + int64_t(count * frameBytes))) != 0) {
-      error_ = "cannot write " + path_ + ": " + std::strerror(errno);
+      error_ = "cannot write " + shownAs_ + ": " + std::strerror(errno);
     }
     written_ = count;
     std::fseek(file_, 0, SEEK_END);
@@ -84,7 +84,7 @@ bool SoundSpan::finish(uint64_t count, std::string& error) {
     std::fseek(file_, 0, SEEK_SET);
     put(h.data(), h.size());
   }
-  if (std::fclose(file_) != 0 && error_.empty()) error_ = "cannot complete " + path_ + ": " + std::strerror(errno);
+  if (std::fclose(file_) != 0 && error_.empty()) error_ = "cannot complete " + shownAs_ + ": " + std::strerror(errno);
   file_ = nullptr;
   error = error_;
   return error_.empty();

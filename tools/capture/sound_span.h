@@ -11,7 +11,8 @@
 
 class SoundSpan final : public SoundObserver {
  public:
-  SoundSpan(const std::string& path, int rate, int channels, uint64_t first);
+  // `shownAs` is the name that messages give the file (the output it is written for).
+  SoundSpan(const std::string& path, const std::string& shownAs, int rate, int channels, uint64_t first);
   ~SoundSpan() override;
   SoundSpan(const SoundSpan&) = delete;
   SoundSpan& operator=(const SoundSpan&) = delete;
@@ -25,7 +26,7 @@ class SoundSpan final : public SoundObserver {
   void put(const void* bytes, size_t size);
   void padTo(uint64_t frame);
 
-  std::string path_;
+  std::string path_, shownAs_;
   std::FILE* file_ = nullptr;
   int rate_, channels_;
   uint64_t first_;

@@ -1,14 +1,11 @@
 // The capture's frame outputs (see video_sinks.h).
 #include "tools/capture/video_sinks.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
+#include "platform/output_file.h"
 #include "platform/png_writer.h"
 
 namespace {
@@ -27,8 +24,7 @@ class EncoderSink final : public VideoSink {
   }
   bool finish(std::string& error) override { return process_.finish(error) && !failed_; }
   void discard() override {
-    std::string ignored;
-    process_.finish(ignored);
+    process_.stop();
     std::error_code ec;
     std::filesystem::remove(file_, ec);
   }
@@ -41,57 +37,57 @@ class EncoderSink final : public VideoSink {
   bool failed_ = false;
 };
 
+// Written aside and renamed over the output at the end, or straight into a device.
 class RawSink final : public VideoSink {
  public:
-  RawSink(const FrameScaler& scaler, std::string file, int fd) : scaler_(scaler), file_(std::move(file)), fd_(fd) {}
-  ~RawSink() override {
-    if (fd_ >= 0) close(fd_);
+  RawSink(const FrameScaler& scaler, std::string file) : scaler_(scaler), file_(std::move(file)) {}
+  bool open(std::string& error) {
+    std::string reason;
+    if (output_.open(file_, reason)) return true;
+    error = "cannot write " + file_ + ": " + reason;
+    return false;
   }
   bool frame(const uint8_t* pixels, const std::array<uint8_t, 768>& palette) override {
     if (!error_.empty()) return false;
     scaler_.rgb(pixels, palette, buffer_);
-    const uint8_t* p = buffer_.data();
-    size_t left = buffer_.size();
-    while (left > 0) {
-      const ssize_t n = write(fd_, p, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        error_ = "cannot write " + file_ + ": " + std::strerror(n < 0 ? errno : ENOSPC);
-        return false;
-      }
-      p += n;
-      left -= size_t(n);
-    }
-    return true;
+    if (output_.write(buffer_.data(), buffer_.size())) return true;
+    error_ = "cannot write " + file_ + ": " + std::strerror(output_.failure());
+    return false;
   }
   bool finish(std::string& error) override {
-    if (fd_ >= 0 && close(fd_) != 0 && error_.empty()) error_ = "cannot complete " + file_ + ": " + std::strerror(errno);
-    fd_ = -1;
+    std::string reason;
+    if (error_.empty() && !output_.commit(reason)) error_ = "cannot write " + file_ + ": " + reason;
     error = error_;
     return error_.empty();
   }
-  void discard() override {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(file_, ec)) std::filesystem::remove(file_, ec);
-  }
+  void discard() override { output_.discard(); }
 
  private:
   const FrameScaler& scaler_;
   std::string file_;
-  int fd_;
+  OutputFile output_;
   std::vector<uint8_t> buffer_;
   std::string error_;
 };
 
+// Frames go into a folder of their own (`staging`) and are named after the folder they are for,
+// where the capture moves them when it is complete.
 class PngSink final : public VideoSink {
  public:
-  PngSink(const FrameScaler& scaler, std::string dir) : scaler_(scaler), dir_(std::move(dir)) {}
+  PngSink(const FrameScaler& scaler, std::string dir, std::string staging)
+      : scaler_(scaler), dir_(std::move(dir)), staging_(std::move(staging)) {}
   bool frame(const uint8_t* pixels, const std::array<uint8_t, 768>& palette) override {
     if (!error_.empty()) return false;
     scaler_.indexed(pixels, buffer_);
-    if (!writeIndexedPng(path(count_), buffer_.data(), scaler_.width(), scaler_.height(), palette, error_)) return false;
+    const std::string name = frameName(count_);
+    const std::string path = joinPath(staging_, name);
+    if (!writeIndexedPng(path, buffer_.data(), scaler_.width(), scaler_.height(), palette, error_)) {
+      // The reason, under the name the frame was to have.
+      const std::string prefix = "cannot write " + path + ": ";
+      error_ = "cannot write " + joinPath(dir_, name) + ": " +
+               (error_.compare(0, prefix.size(), prefix) == 0 ? error_.substr(prefix.size()) : error_);
+      return false;
+    }
     ++count_;
     return true;
   }
@@ -99,19 +95,16 @@ class PngSink final : public VideoSink {
     error = error_;
     return error_.empty();
   }
-  void discard() override {
-    std::error_code ec;
-    for (uint64_t i = 0; i <= count_; ++i) std::filesystem::remove(path(i), ec);
-  }
+  void discard() override {}
 
  private:
-  std::string path(uint64_t index) const {
+  static std::string frameName(uint64_t index) {
     char name[32];
-    std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(index));
-    return dir_ + name;
+    std::snprintf(name, sizeof name, "%06llu.png", static_cast<unsigned long long>(index));
+    return name;
   }
   const FrameScaler& scaler_;
-  std::string dir_;
+  std::string dir_, staging_;
   std::vector<uint8_t> buffer_;
   uint64_t count_ = 0;
   std::string error_;
@@ -128,14 +121,11 @@ std::unique_ptr<VideoSink> makeEncoderSink(const std::string& ffmpeg, std::vecto
 }
 
 std::unique_ptr<VideoSink> makeRawSink(const std::string& file, const FrameScaler& scaler, std::string& error) {
-  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = "cannot write " + file + ": " + std::strerror(errno);
-    return nullptr;
-  }
-  return std::make_unique<RawSink>(scaler, file, fd);
+  auto sink = std::make_unique<RawSink>(scaler, file);
+  if (!sink->open(error)) return nullptr;
+  return sink;
 }
 
-std::unique_ptr<VideoSink> makePngSink(const std::string& dir, const FrameScaler& scaler) {
-  return std::make_unique<PngSink>(scaler, dir);
+std::unique_ptr<VideoSink> makePngSink(const std::string& dir, const std::string& staging, const FrameScaler& scaler) {
+  return std::make_unique<PngSink>(scaler, dir, staging);
 }

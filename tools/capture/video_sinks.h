@@ -17,14 +17,16 @@ class VideoSink {
   virtual bool frame(const uint8_t* pixels, const std::array<uint8_t, 768>& palette) = 0;
   // Completes the output; false with a reason when it could not be completed.
   virtual bool finish(std::string& error) = 0;
-  // Removes what was written (after a failure).
+  // Stops and removes what was written (after a failure or an interrupt).
   virtual void discard() = 0;
 };
 
 // Raw RGB24 frames on ffmpeg's standard input; ffmpeg encodes them into `file`.
 std::unique_ptr<VideoSink> makeEncoderSink(const std::string& ffmpeg, std::vector<std::string> args,
                                            const std::string& file, const FrameScaler& scaler, std::string& error);
-// Raw RGB24 frames written into a file (a device such as /dev/null too).
+// Raw RGB24 frames written into a file (a device such as /dev/null too); a file is written aside
+// and replaces the output only when complete.
 std::unique_ptr<VideoSink> makeRawSink(const std::string& file, const FrameScaler& scaler, std::string& error);
-// DIR/000000.png, DIR/000001.png, ...: indexed PNGs with their palettes.
-std::unique_ptr<VideoSink> makePngSink(const std::string& dir, const FrameScaler& scaler);
+// 000000.png, 000001.png, ...: indexed PNGs with their palettes, for the folder `dir`, written
+// into `staging` (the capture moves them into `dir` when it is complete).
+std::unique_ptr<VideoSink> makePngSink(const std::string& dir, const std::string& staging, const FrameScaler& scaler);

@@ -1,0 +1,44 @@
+// A file that a run writes and that must never look complete unless it is: it is written under
+// a temporary name in the same folder and renamed over the wanted name only at the end, so a
+// failed run leaves whatever file was there before untouched. A device or a FIFO (/dev/null,
+// a pipe to another program) cannot be replaced and is written in place.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Opens for writing; false with the reason (strerror) in `error`.
+  bool open(const std::string& path, std::string& error);
+  bool isOpen() const { return file_ != nullptr; }
+  // Writes all bytes; false once any write failed (the first failure is kept for commit()).
+  bool write(const void* bytes, size_t size);
+  // Moves to a byte offset (a header written last); false where the file cannot seek.
+  bool seek(long offset);
+  bool seekToEnd();
+  // Cuts the file to `size` bytes.
+  bool truncate(long size);
+  // The first write failure so far (0: none).
+  int failure() const { return failure_; }
+  // Whether the file can be read back and sought in (a regular file, not a device).
+  bool aside() const { return !temporary_.empty(); }
+  // Flushes and closes, then puts the file in place; false with the reason when any write
+  // failed. On failure the temporary file is gone.
+  bool commit(std::string& error);
+  // Closes and removes the temporary file; the wanted name is left as it was.
+  void discard();
+
+ private:
+  std::string target_, temporary_;
+  std::FILE* file_ = nullptr;
+  int failure_ = 0;
+};
+
+// "dir/name" without doubling a slash that `dir` ends with.
+std::string joinPath(const std::string& dir, const std::string& name);

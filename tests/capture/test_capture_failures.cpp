@@ -1,0 +1,230 @@
+// morvane-capture when things go wrong: Ctrl+C or SIGTERM while ffmpeg has stopped reading or
+// the show cannot end (on a terminal, where a child process probes the show's length), a full
+// disk under an output folder holding the user's files or over an existing raw file, a folder
+// that cannot be written, an ffmpeg that fails. Each ends in one line with status 1, removes
+// only what the capture made and leaves no process behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "support/guarded_run.h"
+#include "support/run_program.h"
+#include "tools/lib/xm_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string userBytes = "the user's own file\n";
+const std::string capture = std::string(MORVANE_BUILD_DIR) + "/morvane-capture";
+
+std::vector<std::string> entries(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A song whose second order is weeks of machine time away: every row at the slowest speed and
+// tempo, delayed fifteen times over, in a pattern that loops on itself fifteen times. The intro
+// waits for that order, so the show cannot end.
+std::string endlessSong() {
+  xm::Module m;
+  m.channels = 2;
+  m.speed = 31;
+  m.bpm = 32;
+  for (int o = 0; o < 4; ++o) {
+    m.orders.push_back(uint8_t(o));
+    xm::Pattern p(256, 2);
+    for (int r = 0; r < 256; ++r) p.at(r, 0) = {0, 0, 0, 0xE, 0xEF};
+    p.at(0, 1) = {0, 0, 0, 0xE, 0x60};
+    p.at(255, 1) = {0, 0, 0, 0xE, 0x6F};
+    m.patterns.push_back(p);
+  }
+  const std::vector<uint8_t> bytes = xm::writeModule(m);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+class CaptureFailureTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    dir_ = fs::path(::testing::TempDir()) / ("capture-failure-" + std::to_string(getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "bin");
+    fs::create_directories(dir_ / "out");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(dir_, ec);
+  }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  // A stand-in for ffmpeg on PATH that runs this shell script.
+  void fakeFfmpeg(const std::string& script) const {
+    writeFile(path("bin/ffmpeg"), "#!/bin/sh\n" + script + "\n");
+    fs::permissions(path("bin/ffmpeg"), fs::perms::owner_all);
+  }
+  GuardedRun run(std::vector<std::string> args) const {
+    GuardedRun r;
+    r.program = capture;
+    r.args = std::move(args);
+    r.cwd = MORVANE_BUILD_DIR;
+    return r;
+  }
+  // A data folder whose songs never let the show end.
+  std::string endlessData() const {
+    const std::string data = dataFolder("endless", {"intro.xm", "main.xm"});
+    const std::string song = endlessSong();
+    writeFile(data + "/intro.xm", song);
+    writeFile(data + "/main.xm", song);
+    return data;
+  }
+  fs::path dir_;
+};
+
+struct StopCase {
+  const char* name;
+  std::string ffmpeg;  // fake ffmpeg script; empty: the output needs none
+  bool endless;        // the show cannot end
+  bool terminal;       // stderr on a terminal: the length probe runs
+  int signal;
+  bool group;          // to the whole process group, as Ctrl+C on a terminal
+  int pending;         // a signal pending when the capture starts
+  std::string output;  // in out/
+  std::vector<std::string> args;
+};
+
+TEST_F(CaptureFailureTest, AnInterruptEndsEveryCaptureAndLeavesNothing) {
+  const std::string neverReads = "exec sleep 1000", readsAll = "exec cat >/dev/null";
+  const std::vector<StopCase> cases = {
+      {"ffmpeg stops reading, SIGTERM", neverReads, false, false, SIGTERM, false, 0, "a.mkv", {"--to", "30"}},
+      {"ffmpeg stops reading, Ctrl+C on a terminal", neverReads, false, true, SIGINT, true, 0, "a.mkv", {}},
+      {"endless show, SIGTERM on a terminal", readsAll, true, true, SIGTERM, false, 0, "a.mp4", {}},
+      {"endless show, Ctrl+C on a terminal", readsAll, true, true, SIGINT, true, 0, "a.mp4", {}},
+      {"endless show into a folder, SIGTERM on a terminal", "", true, true, SIGTERM, false, 0, "frames/", {}},
+      {"SIGINT pending at start", "", false, false, 0, false, SIGINT, "frames/", {"--to", "2"}},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(path("out"));
+    fs::create_directories(path("out"));
+    if (!c.ffmpeg.empty()) fakeFfmpeg(c.ffmpeg);
+    std::vector<std::string> args = c.args;
+    args.push_back(path("out/" + c.output));
+    GuardedRun r = run(args);
+    r.pathPrefix = path("bin") + ":";
+    if (c.endless) r.cwd = endlessData();
+    r.terminal = c.terminal;
+    r.signal = c.signal;
+    r.signalAfterMs = 1500;
+    r.signalGroup = c.group;
+    r.pendingSignal = c.pending;
+    r.killAfterMs = 30'000;
+    const GuardedResult result = runGuarded(r);
+    EXPECT_FALSE(result.hung);
+    EXPECT_FALSE(result.groupLeft);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.find("morvane-capture: interrupted; nothing was written") != std::string::npos) << result.err;
+    EXPECT_EQ(entries(path("out")), std::vector<std::string>{});
+  }
+}
+
+struct FailureCase {
+  const char* name;
+  std::function<std::vector<std::string>(CaptureFailureTest&)> setUp;  // returns the arguments
+  long fileSizeLimit;
+  bool unprivileged;
+  std::string line;  // the one line; "{out}" stands for the out folder
+  std::vector<std::string> left;  // what out/ holds afterwards
+};
+
+// One line, status 1, the user's files as they were and nothing else left.
+TEST_F(CaptureFailureTest, AFailureIsOneLineAndTheUsersFilesSurvive) {
+  const auto userFrames = [](CaptureFailureTest& t) {
+    fs::create_directories(t.path("out/frames"));
+    writeFile(t.path("out/frames/000000.png"), userBytes);
+    writeFile(t.path("out/frames/morvane.wav"), userBytes);
+    return std::vector<std::string>{"--from", "5", "--to", "6", "--sound", "rate=8000,mode=mono", t.path("out/frames/")};
+  };
+  const auto userRaw = [](CaptureFailureTest& t) {
+    writeFile(t.path("out/clip.rgb"), userBytes);
+    return std::vector<std::string>{"--raw-video", "--from", "5", "--to", "6", t.path("out/clip.rgb")};
+  };
+  const auto readOnly = [](CaptureFailureTest& t) {
+    chmod(t.path("out").c_str(), 0555);
+    t.fakeFfmpeg("exec cat >/dev/null");
+    return std::vector<std::string>{"--to", "1", t.path("out/clip.mkv")};
+  };
+  const auto brokenEncoder = [](CaptureFailureTest& t) {
+    t.fakeFfmpeg("head -c 100000 >/dev/null\necho 'first line' >&2\necho 'encoder broke' >&2\nexit 3");
+    return std::vector<std::string>{"--from", "5", "--to", "8", t.path("out/clip.mp4")};
+  };
+  const std::vector<FailureCase> cases = {
+      {"a frame on a full disk", userFrames, 5000, false,
+       "cannot write {out}/frames/000000.png: File too large; nothing was written",
+       {"frames"}},
+      {"raw video over a user's file on a full disk", userRaw, 100'000, false,
+       "cannot write {out}/clip.rgb: File too large; nothing was written", {"clip.rgb"}},
+      {"a read-only folder", readOnly, -1, true, "cannot write {out}/clip.mkv: Permission denied", {}},
+      {"ffmpeg fails", brokenEncoder, -1, false, "ffmpeg failed (exit status 3): encoder broke; nothing was written", {}},
+  };
+  const bool unprivileged = canRunUnprivileged();
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::permissions(path("out"), fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(path("out"));
+    fs::create_directories(path("out"));
+    if (c.unprivileged && !unprivileged) {
+      ADD_FAILURE() << "cannot run as an unprivileged user";
+      continue;
+    }
+    GuardedRun r = run(c.setUp(*this));
+    r.pathPrefix = path("bin") + ":";
+    r.fileSizeLimit = c.fileSizeLimit;
+    r.unprivileged = c.unprivileged;
+    const GuardedResult result = runGuarded(r);
+    std::string line = "morvane-capture: " + c.line + "\n";
+    if (const size_t at = line.find("{out}"); at != std::string::npos) line.replace(at, 5, path("out"));
+    EXPECT_FALSE(result.hung);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, line);
+    EXPECT_EQ(entries(path("out")), c.left);
+    if (fs::is_directory(path("out/frames"))) {
+      EXPECT_EQ(entries(path("out/frames")), (std::vector<std::string>{"000000.png", "morvane.wav"}));
+      EXPECT_EQ(readFile(path("out/frames/000000.png")), userBytes);
+      EXPECT_EQ(readFile(path("out/frames/morvane.wav")), userBytes);
+    }
+    if (fs::exists(path("out/clip.rgb"))) {
+      EXPECT_EQ(readFile(path("out/clip.rgb")), userBytes);
+    }
+  }
+}
+
+// MORVANE_SOUND in the environment does not reach the captured show: the sound file is in the
+// capture's own format, --sound or the default.
+TEST_F(CaptureFailureTest, TheSoundSettingsComeFromTheCommandLineOnly) {
+  const std::pair<std::vector<std::string>, int> cases[] = {{{}, 44100}, {{"--sound", "rate=22050"}, 22050}};
+  for (const auto& [sound, rate] : cases) {
+    SCOPED_TRACE(rate);
+    fs::remove_all(path("out/frames"));
+    std::vector<std::string> args = {"--from", "1", "--to", "1.5"};
+    args.insert(args.end(), sound.begin(), sound.end());
+    args.push_back(path("out/frames/"));
+    GuardedRun r = run(args);
+    r.env = {{"MORVANE_SOUND", "rate=8000,mode=mono"}};
+    const GuardedResult result = runGuarded(r);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string wav = readFile(path("out/frames/morvane.wav"));
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_EQ(uint8_t(wav[24]) | uint8_t(wav[25]) << 8 | uint8_t(wav[26]) << 16, rate);
+  }
+}
+
+}  // namespace

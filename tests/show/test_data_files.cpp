@@ -1,0 +1,79 @@
+// Data files that are not regular files, or not the archive's length: a FIFO (which would block
+// the open for good), /dev/zero and /dev/urandom (which never end), a vt.dat longer than the
+// archive. Each is refused with the file's own message and status 1; a regular vt.dat of the
+// right length plays whatever its bytes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <random>
+
+#include "archive/archive_layout.h"
+#include "support/guarded_run.h"
+#include "support/run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Kind { Fifo, Zero, Random, Longer, Noise };
+
+struct DataCase {
+  const char* file;
+  Kind kind;
+  std::string says;  // in the show's text
+  int status;
+};
+
+TEST(DataFiles, OnlyARegularFileOfTheRightKindIsRead) {
+  const std::string archive = "File corrupted/Missing: vt.dat";
+  const std::vector<DataCase> cases = {
+      {"vt.dat", Kind::Fifo, archive, 1},
+      {"vt.dat", Kind::Zero, archive, 1},
+      {"vt.dat", Kind::Random, archive, 1},
+      {"vt.dat", Kind::Longer, archive, 1},
+      {"vt.dat", Kind::Noise, "Shutdown code:0", 0},
+      {"intro.xm", Kind::Fifo, "Music error: cannot read the song file (intro.xm)", 1},
+      {"intro.xm", Kind::Zero, "Music error: cannot read the song file (intro.xm)", 1},
+      {"main.xm", Kind::Fifo, "Music error: cannot read the song file (main.xm)", 1},
+      {"main.xm", Kind::Random, "Music error: cannot read the song file (main.xm)", 1},
+  };
+  int n = 0;
+  for (const DataCase& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " case " + std::to_string(n));
+    const std::string dir = dataFolder("data-file-" + std::to_string(n++), {c.file});
+    const std::string path = dir + "/" + c.file;
+    switch (c.kind) {
+      case Kind::Fifo:
+        ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        break;
+      case Kind::Zero:
+        fs::create_symlink("/dev/zero", path);
+        break;
+      case Kind::Random:
+        fs::create_symlink("/dev/urandom", path);
+        break;
+      case Kind::Longer:
+        writeFile(path, readFile(std::string(MORVANE_BUILD_DIR) + "/vt.dat") + std::string(768, '\0'));
+        break;
+      case Kind::Noise: {
+        std::mt19937 random(20261213);
+        std::string bytes(archiveFileBytes, '\0');
+        for (char& b : bytes) b = char(random() & 0x3F);
+        writeFile(path, bytes);
+        break;
+      }
+    }
+    GuardedRun run;
+    run.program = MORVANE_PROGRAM;
+    run.cwd = dir;
+    run.env = {{"MORVANE_CLOCK", "virtual"}, {"MORVANE_SOUND", "rate=8000,mode=mono"}};
+    const GuardedResult r = runGuarded(run);
+    EXPECT_FALSE(r.hung);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(r.out.ends_with(c.says)) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+}  // namespace

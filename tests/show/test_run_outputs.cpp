@@ -1,0 +1,179 @@
+// The files a run writes beside the show (MORVANE_WAV, MORVANE_TRACE, MORVANE_SHOTS) when they
+// cannot be written: a full disk, /dev/full, a missing or read-only folder. Each failure is one
+// line with its reason and status 1, and leaves no partial file nor a user's file changed. Also
+// a run started with standard output closed, and a break signal that is already pending when
+// the program starts.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "support/guarded_run.h"
+#include "support/run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string userBytes = "a file of the user's, not a WAV\n";
+
+std::vector<std::string> entries(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct OutputCase {
+  const char* name;
+  // Sets up the case in folder `out` and returns the settings of the run.
+  std::function<std::map<std::string, std::string>(const std::string& out)> setUp;
+  long fileSizeLimit;
+  bool unprivileged;
+  std::function<std::string(const std::string& out)> message;  // the one line on stderr
+  int status;
+  std::vector<std::string> left;  // what `out` holds afterwards
+};
+
+TEST(RunOutputs, AFailedOutputIsOneLineWithItsReasonAndLeavesNoPartialFile) {
+  const auto wav = [](const std::string& file) {
+    return [file](const std::string& out) { return std::map<std::string, std::string>{{"MORVANE_WAV", out + file}}; };
+  };
+  const auto trace = [](const std::string& file) {
+    return [file](const std::string& out) { return std::map<std::string, std::string>{{"MORVANE_TRACE", out + file}}; };
+  };
+  const auto shots = [](const std::string& dir, const std::string& at) {
+    return [dir, at](const std::string& out) {
+      return std::map<std::string, std::string>{{"MORVANE_SHOTS", out + dir}, {"MORVANE_SHOT_AT", at}};
+    };
+  };
+  // The expected line; "{out}" stands for the case's folder.
+  const auto said = [](const std::string& text) {
+    return [text](const std::string& out) {
+      std::string line = "morvane: " + text;
+      if (const size_t at = line.find("{out}"); at != std::string::npos) line.replace(at, 5, out);
+      return line;
+    };
+  };
+  const auto userWav = [](const std::string& out) {
+    writeFile(out + "/show.wav", userBytes);
+    return std::map<std::string, std::string>{{"MORVANE_WAV", out + "/show.wav"}};
+  };
+  const auto fileAsShots = [](const std::string& out) {
+    writeFile(out + "/shots", userBytes);
+    return std::map<std::string, std::string>{{"MORVANE_SHOTS", out + "/shots"}, {"MORVANE_SHOT_AT", "500"}};
+  };
+  const auto readOnlyShots = [](const std::string& out) {
+    fs::create_directories(out + "/shots");
+    chmod((out + "/shots").c_str(), 0555);
+    return std::map<std::string, std::string>{{"MORVANE_SHOTS", out + "/shots"}, {"MORVANE_SHOT_AT", "500"}};
+  };
+  const auto fullShots = [](const std::string& out) {
+    fs::create_directories(out + "/shots");
+    return std::map<std::string, std::string>{{"MORVANE_SHOTS", out + "/shots/"}, {"MORVANE_SHOT_AT", "3000"}};
+  };
+  const auto lateShots = [](const std::string& out) {
+    fs::create_directories(out + "/shots");
+    return std::map<std::string, std::string>{{"MORVANE_SHOTS", out + "/shots"}, {"MORVANE_SHOT_AT", "3000,250000"}};
+  };
+  const std::vector<OutputCase> cases = {
+      {"wav on /dev/full", [](const std::string&) { return std::map<std::string, std::string>{{"MORVANE_WAV", "/dev/full"}}; },
+       -1, false, said("cannot write the sound file /dev/full: No space left on device"), 1, {}},
+      {"trace on /dev/full",
+       [](const std::string&) { return std::map<std::string, std::string>{{"MORVANE_TRACE", "/dev/full"}}; }, -1, false,
+       said("cannot write the trace file /dev/full: No space left on device"), 1, {}},
+      {"wav over a user's file on a full disk", userWav, 100'000, false,
+       said("cannot write the sound file {out}/show.wav: File too large"), 1, {"show.wav"}},
+      {"trace on a full disk", trace("/trace.txt"), 300, false,
+       said("cannot write the trace file {out}/trace.txt: File too large"), 1, {}},
+      {"wav in a missing folder", wav("/none/show.wav"), -1, false,
+       said("cannot write the sound file {out}/none/show.wav: No such file or directory"), 1, {}},
+      {"trace in a missing folder", trace("/none/trace.txt"), -1, false,
+       said("cannot write the trace file {out}/none/trace.txt: No such file or directory"), 1, {}},
+      {"shots into a missing folder", shots("/none", "500"), -1, false,
+       said("MORVANE_SHOTS: cannot write pictures into {out}/none: No such file or directory"), 1, {}},
+      {"shots into a file", fileAsShots, -1, false,
+       said("MORVANE_SHOTS: cannot write pictures into {out}/shots: Not a directory"), 1, {"shots"}},
+      {"shots into a read-only folder", readOnlyShots, -1, true,
+       said("MORVANE_SHOTS: cannot write pictures into {out}/shots: Permission denied"), 1, {"shots"}},
+      {"shot on a full disk", fullShots, 2000, false, said("cannot write {out}/shots/3000.png: File too large"), 1,
+       {"shots"}},
+      {"shot after the end of the run", lateShots, -1, false,
+       said("no frame shot at 250000 ms: the run ended at 198985 ms"), 0, {"shots"}},
+  };
+  const bool unprivileged = canRunUnprivileged();
+  for (const OutputCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.unprivileged && !unprivileged) {
+      ADD_FAILURE() << "cannot run as an unprivileged user";
+      continue;
+    }
+    const std::string out = dataFolder(std::string("outputs-") + c.name, {"vt.dat", "intro.xm", "main.xm"});
+    GuardedRun run;
+    run.program = MORVANE_PROGRAM;
+    run.cwd = dataFolder("outputs-data");
+    run.env = c.setUp(out);
+    run.env["MORVANE_CLOCK"] = "virtual";
+    run.fileSizeLimit = c.fileSizeLimit;
+    run.unprivileged = c.unprivileged;
+    const GuardedResult r = runGuarded(run);
+    EXPECT_FALSE(r.hung);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.message(out) + "\n");
+    EXPECT_EQ(entries(out), c.left);
+    if (fs::is_regular_file(out + "/show.wav")) {
+      EXPECT_EQ(readFile(out + "/show.wav"), userBytes);
+    }
+    if (fs::is_directory(out + "/shots")) {
+      EXPECT_EQ(entries(out + "/shots"), c.status == 0 ? std::vector<std::string>{"3000.png"} : std::vector<std::string>{});
+    }
+  }
+}
+
+// With standard output closed the end text goes nowhere: the WAV and the trace are the same
+// bytes as those of a run with it open.
+TEST(RunOutputs, ClosedStandardOutputLeavesTheOutputFilesAlone) {
+  std::string wavs[2], traces[2];
+  for (int closed = 0; closed < 2; ++closed) {
+    const std::string out = dataFolder("closed-out-" + std::to_string(closed), {"vt.dat", "intro.xm", "main.xm"});
+    GuardedRun run;
+    run.program = MORVANE_PROGRAM;
+    run.cwd = dataFolder("closed-data");
+    run.env = {{"MORVANE_CLOCK", "virtual"}, {"MORVANE_WAV", out + "/show.wav"}, {"MORVANE_TRACE", out + "/trace.txt"},
+               {"MORVANE_SOUND", "rate=8000,mode=mono"}};
+    run.closeStdout = closed == 1;
+    const GuardedResult r = runGuarded(run);
+    EXPECT_EQ(r.status, 0) << closed;
+    EXPECT_EQ(r.err, "") << closed;
+    wavs[closed] = readFile(out + "/show.wav");
+    traces[closed] = readFile(out + "/trace.txt");
+  }
+  EXPECT_GT(wavs[0].size(), 44u);
+  EXPECT_TRUE(wavs[0] == wavs[1]);
+  EXPECT_EQ(traces[0], traces[1]);
+  EXPECT_EQ(traces[1].find("Shutdown"), std::string::npos);
+}
+
+// A break signal that reaches the program before it could set up its handlers (here: pending
+// and blocked when it starts) still ends the show the orderly way, at its first check.
+TEST(RunOutputs, ABreakSignalPendingAtStartEndsTheShowTheOrderlyWay) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    const std::string out = dataFolder("pending-out-" + std::to_string(sig), {"vt.dat", "intro.xm", "main.xm"});
+    GuardedRun run;
+    run.program = MORVANE_PROGRAM;
+    run.cwd = dataFolder("pending-data");
+    run.env = {{"MORVANE_CLOCK", "virtual"}, {"MORVANE_TRACE", out + "/trace.txt"}};
+    run.pendingSignal = sig;
+    const GuardedResult r = runGuarded(run);
+    EXPECT_EQ(r.status, 0) << sig;
+    EXPECT_TRUE(r.out.ends_with(endText(0))) << sig << ": " << r.out;
+    // The break came before the intro: the show ended at once.
+    EXPECT_EQ(readFile(out + "/trace.txt"), "0 shutdown 0\n") << sig;
+  }
+}
+
+}  // namespace
