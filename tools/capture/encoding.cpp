@@ -13,12 +13,12 @@ std::vector<std::string> videoEncoderArgs(const CaptureOptions& options) {
     // FFV1 keeps RGB exactly (packed RGB with a padding byte, no colour conversion).
     args.insert(args.end(), {"-c:v", "ffv1", "-level", "3", "-pix_fmt", "bgr0", "-g", "1"});
   } else {
-    // yuv420p: what every player takes. Low CRF, because sharp pixel edges cost bits. CRF holds
-    // the quality whatever the preset; a faster preset costs only file size. Above 640x480
-    // (--scale 3 and up) "medium" is 2-3 times slower than real time on two cores, "veryfast"
-    // keeps up, at a file about an eighth larger.
+    // yuv420p: what every player takes. Low CRF, because sharp pixel edges cost bits. Above
+    // 640x480 (--scale 3 and up) "medium" runs at half of real time on two cores; "superfast"
+    // keeps ahead of it (1.3 times real time at 1280x960) at the same CRF, for a file about half
+    // again as large. Per-frame PSNR against the lossless picture is the same (median 46-48 dB).
     const bool large = int64_t(options.width()) * options.height() > 640 * 480;
-    args.insert(args.end(), {"-c:v", "libx264", "-preset", large ? "veryfast" : "medium", "-crf", "16", "-pix_fmt",
+    args.insert(args.end(), {"-c:v", "libx264", "-preset", large ? "superfast" : "medium", "-crf", "16", "-pix_fmt",
                              "yuv420p"});
   }
   args.insert(args.end(), {"-fflags", "+bitexact", "-flags:v", "+bitexact", "-f", "matroska"});
