@@ -23,6 +23,11 @@ cmake -S . -B build -DMORVANE_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
+# ---- The show in a browser: build/web/ from build/'s data, tested in Chromium ----------------
+scripts/build-web.sh build
+tests/web/run.sh build
+# ---- end of the browser block ------------------------------------------------------------------
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0

@@ -30,3 +30,23 @@ install_missing_packages() {
   "${sudo[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
+
+# The browser build (scripts/build-web.sh) and its tests: Emscripten and Binaryen, dpkg-dev for
+# `apt-get source libxmp`, Chromium for the tests. Only the scripts that need them install them.
+morvane_web_packages=(emscripten binaryen dpkg-dev)
+morvane_web_test_packages=(chromium)
+
+install_web_build_packages() {
+  install_missing_packages "${morvane_web_packages[@]}" "$@"
+}
+
+# `apt-get source` needs the deb-src lines of Debian 12, which a minimal system lacks.
+add_debian_source_lines() {
+  local file=/etc/apt/sources.list.d/morvane-deb-src.sources
+  [ -f "$file" ] && return 0
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  printf '%s\n' 'Types: deb-src' 'URIs: http://deb.debian.org/debian' 'Suites: bookworm bookworm-updates' \
+    'Components: main' 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' | "${sudo[@]}" tee "$file" >/dev/null
+  "${sudo[@]}" apt-get update -qq
+}

@@ -1,0 +1,128 @@
+// The page's side of the web backend: rests of the show's thread (Asyncify sleeps that a timer,
+// a message or a wake ends) and the Web Audio output. The page creates the audio context on
+// the visitor's gesture and hands it over as Module.audio.
+mergeInto(LibraryManager.library, {
+  morvane_rest__deps: ['$Asyncify'],
+  morvane_rest: function(ms) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      var done = false;
+      var timer = null;
+      function resume() {
+        if (done) return;
+        done = true;
+        if (timer !== null) clearTimeout(timer);
+        Module.morvaneResume = null;
+        wakeUp();
+      }
+      Module.morvaneResume = resume;
+      if (ms > 0) {
+        timer = setTimeout(resume, ms);
+      } else {
+        // A message is not held back like a nested zero timer (at least 4 ms).
+        if (!Module.morvaneChannel) {
+          Module.morvaneChannel = new MessageChannel();
+          Module.morvaneChannel.port1.onmessage = function() {
+            if (Module.morvaneResume) Module.morvaneResume();
+          };
+        }
+        Module.morvaneChannel.port2.postMessage(0);
+      }
+    });
+  },
+
+  // Called from inside the program while the show rests: the show resumes in a task of its own.
+  morvane_wake: function() {
+    if (Module.morvaneResume) {
+      var resume = Module.morvaneResume;
+      Promise.resolve().then(resume);
+    }
+  },
+
+  // 0: running, 1: not running yet (suspended), 2: no context or closed.
+  morvane_audio_state: function() {
+    var ctx = Module.audio;
+    if (!ctx || ctx.state === 'closed') return 2;
+    return ctx.state === 'running' ? 0 : 1;
+  },
+
+  // The context time that the next render quantum will have.
+  morvane_audio_now: function() {
+    return Module.audio ? Module.audio.currentTime : 0;
+  },
+
+  // The context time of what leaves the speaker now. The output timestamp pairs a context time
+  // with the performance time at which it is heard (the browser takes the device's latency off);
+  // it runs on at the context's rate until the next one. -1 before the output has played.
+  morvane_audio_heard: function() {
+    var ctx = Module.audio;
+    if (!ctx) return -1;
+    if (ctx.getOutputTimestamp) {
+      var ts = ctx.getOutputTimestamp();
+      if (ts.performanceTime > 0) {
+        var t = ts.contextTime;
+        if (ctx.state === 'running') t += (performance.now() - ts.performanceTime) / 1000;
+        return Math.min(t, ctx.currentTime);
+      }
+    }
+    if (ctx.currentTime <= 0) return -1;
+    return Math.max(0, ctx.currentTime - (ctx.outputLatency || 0) - (ctx.baseLatency || 0));
+  },
+
+  // The performance time (ms) at which context time t will be heard; -1 when unknown.
+  morvane_audio_perf_at: function(t) {
+    var ctx = Module.audio;
+    if (!ctx || !ctx.getOutputTimestamp) return -1;
+    var ts = ctx.getOutputTimestamp();
+    if (!(ts.performanceTime > 0)) return -1;
+    return ts.performanceTime + (t - ts.contextTime) * 1000;
+  },
+
+  // Plays `frames` interleaved 16-bit frames from the program's memory at context time `when`.
+  morvane_audio_play: function(ptr, frames, channels, rate, when) {
+    var ctx = Module.audio;
+    if (!ctx) return;
+    var buffer = ctx.createBuffer(channels, frames, rate);
+    var first = ptr >> 1;
+    for (var c = 0; c < channels; ++c) {
+      var out = buffer.getChannelData(c);
+      for (var i = 0; i < frames; ++i) out[i] = HEAP16[first + i * channels + c] / 32768;
+    }
+    var node = ctx.createBufferSource();
+    node.buffer = buffer;
+    node.connect(Module.audioOut || ctx.destination);
+    node.start(when);
+    var playing = Module.morvaneSources || (Module.morvaneSources = []);
+    var entry = {node: node, at: when};
+    playing.push(entry);
+    node.onended = function() {
+      var k = playing.indexOf(entry);
+      if (k >= 0) playing.splice(k, 1);
+    };
+  },
+
+  // Stops every buffer that would start at or after context time t.
+  morvane_audio_cut: function(t) {
+    var playing = Module.morvaneSources || [];
+    for (var k = playing.length - 1; k >= 0; --k) {
+      if (playing[k].at >= t) {
+        try { playing[k].node.stop(); } catch (e) {}
+        playing[k].node.disconnect();
+        playing.splice(k, 1);
+      }
+    }
+  },
+
+  // The page: the picture's buffers, the display mode, frame checksums, the end of the show.
+  morvane_page_picture: function(rgba, generation) {
+    if (Module.onPicture) Module.onPicture(rgba, generation);
+  },
+  morvane_page_video_mode: function(graphics) {
+    if (Module.onVideoMode) Module.onVideoMode(!!graphics);
+  },
+  morvane_page_frame_sum: function(ms, text) {
+    if (Module.onFrameSum) Module.onFrameSum(ms, UTF8ToString(text));
+  },
+  morvane_page_ended: function(status) {
+    if (Module.onShowEnd) Module.onShowEnd(status);
+  },
+});

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Builds the show for the browser into build/web/: the page (web/), the program compiled to
+# WebAssembly with Emscripten (platform/web/) and the show's data, taken from a native build
+# folder (the first argument, build/ by default) where the `data` target has made them.
+# libxmp is built for the web from its Debian source package (the version of the native
+# libxmp-dev) in build-web-tree/, once. Usage: scripts/build-web.sh [native-build-dir]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+data_dir=${1:-build}
+tree=$root/build-web-tree
+out=$root/build/web
+jobs=2
+
+. scripts/install-packages.sh
+install_web_build_packages
+
+# Emscripten 3.1.6 under Node 20: the built-in fetch confuses its loader; its JS optimizer needs
+# Debian's acorn from /usr/share/nodejs.
+export NODE_OPTIONS=--no-experimental-fetch
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+for f in vt.dat intro.xm main.xm; do
+  if [ ! -f "$data_dir/$f" ]; then
+    echo "build-web: $data_dir/$f is missing (build the native 'data' target first)" >&2
+    exit 1
+  fi
+done
+
+# ---- libxmp for the web -----------------------------------------------------------------------
+xmp_version=$(dpkg-query -W -f='${Version}' libxmp-dev)
+xmp_upstream=${xmp_version%-*}
+xmp_prefix=$tree/xmp-$xmp_version
+if [ ! -f "$xmp_prefix/lib/libxmp.a" ]; then
+  mkdir -p "$tree"
+  src=$tree/libxmp-$xmp_upstream
+  if [ ! -d "$src" ]; then
+    if ! (cd "$tree" && apt-get source -qq "libxmp=$xmp_version" >/dev/null 2>&1); then
+      add_debian_source_lines
+      (cd "$tree" && apt-get source -qq "libxmp=$xmp_version")
+    fi
+  fi
+  # Only what plays XM: without the depackers and ProWizard, and with XM as the one loader in
+  # the list of formats, so the other loaders are not linked (the player itself is untouched).
+  sed -i '/^\t&libxmp_loader_/{/&libxmp_loader_xm,/!d}' "$src/src/format.c"
+  (cd "$src" &&
+    emconfigure ./configure -q --host=wasm32-unknown-emscripten --enable-static --disable-shared \
+      --disable-depackers --disable-prowizard CFLAGS=-O2 >/dev/null &&
+    emmake make -s -j"$jobs" static >/dev/null)
+  mkdir -p "$xmp_prefix/include" "$xmp_prefix/lib"
+  cp "$src/include/xmp.h" "$xmp_prefix/include/"
+  cp "$src/lib/libxmp.a" "$xmp_prefix/lib/"
+fi
+
+# ---- the program ------------------------------------------------------------------------------
+emcmake cmake -S platform/web -B "$tree/show" -DXMP_PREFIX="$xmp_prefix" >/dev/null
+cmake --build "$tree/show" -j"$jobs"
+
+# ---- the folder -------------------------------------------------------------------------------
+rm -rf "$out"
+mkdir -p "$out"
+cp web/index.html web/page.js web/morvane.css "$out/"
+cp "$tree/show/morvane.js" "$tree/show/morvane.wasm" "$out/"
+cp "$data_dir/vt.dat" "$data_dir/intro.xm" "$data_dir/main.xm" "$out/"
+total=$(cat "$out"/* | wc -c)
+gzipped=0
+for f in "$out"/*; do gzipped=$((gzipped + $(gzip -9c "$f" | wc -c))); done
+echo "build-web: $out: $total bytes, $gzipped gzip-compressed"
