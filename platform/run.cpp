@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <cstdio>
-#include <exception>
 
 #include "platform/break_signals.h"
 #include "platform/frame_shots.h"
@@ -12,22 +11,11 @@
 #include "platform/machine_core.h"
 #include "platform/run_outputs.h"
 #include "platform/sdl_backend.h"
+#include "platform/show_main.h"
 #include "platform/std_descriptors.h"
 #include "platform/terminal_keys.h"
 
 namespace {
-
-int runShowMain(int argc, char** argv, int (*showMain)(int, char**)) {
-  try {
-    return showMain(argc, argv);
-  } catch (const ProcessEnd& end) {
-    return end.status;
-  } catch (const std::exception& e) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "morvane: internal error: %s\n", e.what());
-    return 70;
-  }
-}
 
 int runHeadless(const MachineOptions& options, int argc, char** argv, int (*showMain)(int, char**)) {
   // The host's sound system starts only when the show asks for a device.
@@ -43,7 +31,7 @@ int runHeadless(const MachineOptions& options, int argc, char** argv, int (*show
     machine.setKeySource([&terminal] { return terminal.poll(); });
   }
   installBreakSignals(&machine);
-  const int status = runShowMain(argc, argv, showMain);
+  const int status = morvane_run_show_main(argc, argv, showMain);
   removeBreakSignals();
   machine.finish();
   return status;

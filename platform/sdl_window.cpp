@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -25,6 +24,7 @@
 #include "platform/png_writer.h"
 #include "platform/sdl_backend.h"
 #include "platform/sharp_scaler.h"
+#include "platform/show_main.h"
 
 namespace {
 
@@ -457,15 +457,7 @@ bool runInWindow(const MachineOptions& options, int argc, char** argv, int (*sho
       // them would stretch its parts against the music.
       prctl(PR_SET_TIMERSLACK, 1000UL);
       pthread_sigmask(SIG_UNBLOCK, &breakSignals, nullptr);
-      try {
-        showStatus = showMain(argc, argv);
-      } catch (const ProcessEnd& end) {
-        showStatus = end.status;
-      } catch (const std::exception& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "morvane: internal error: %s\n", e.what());
-        showStatus = 70;
-      }
+      showStatus = morvane_run_show_main(argc, argv, showMain);
       showDone.store(true);
       mailbox.wake();
     });

@@ -6,10 +6,10 @@
 #include <emscripten.h>
 
 #include <cstdio>
-#include <exception>
 
 #include "platform/machine_core.h"
 #include "platform/run_outputs.h"
+#include "platform/show_main.h"
 #include "platform/web/web_screen.h"
 #include "platform/web/web_sound.h"
 #include "platform/web/web_time.h"
@@ -19,22 +19,6 @@ extern "C" void morvane_page_ended(int status);
 namespace {
 Machine* running = nullptr;
 }  // namespace
-
-// The one place that catches the end of the process. Its name is plain (extern "C") because the
-// build lets only this function catch exceptions: elsewhere a throw passes straight through,
-// without the cost of exception landing pads in the show's loops. Inlined into its caller it
-// would lose that permission, hence noinline.
-extern "C" __attribute__((noinline)) int morvane_run_show_main(int argc, char** argv, int (*showMain)(int, char**)) {
-  try {
-    return showMain(argc, argv);
-  } catch (const ProcessEnd& end) {
-    return end.status;
-  } catch (const std::exception& e) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "morvane: internal error: %s\n", e.what());
-    return 70;
-  }
-}
 
 namespace {
 int runOnPage(int argc, char** argv, int (*showMain)(int, char**)) {

@@ -23,14 +23,6 @@ namespace {
 const std::string userBytes = "the user's own file\n";
 const std::string capture = std::string(MORVANE_BUILD_DIR) + "/morvane-capture";
 
-std::vector<std::string> entries(const std::string& dir) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // A song whose second order is weeks of machine time away: every row at the slowest speed and
 // tempo, delayed fifteen times over, in a pattern that loops on itself fifteen times. The intro
 // waits for that order, so the show cannot end.
@@ -132,7 +124,7 @@ TEST_F(CaptureFailureTest, AnInterruptEndsEveryCaptureAndLeavesNothing) {
     EXPECT_FALSE(result.groupLeft);
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(result.err.find("morvane-capture: interrupted; nothing was written") != std::string::npos) << result.err;
-    EXPECT_EQ(entries(path("out")), std::vector<std::string>{});
+    EXPECT_EQ(folderEntries(path("out")), std::vector<std::string>{});
   }
 }
 
@@ -195,9 +187,9 @@ TEST_F(CaptureFailureTest, AFailureIsOneLineAndTheUsersFilesSurvive) {
     EXPECT_FALSE(result.hung);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, line);
-    EXPECT_EQ(entries(path("out")), c.left);
+    EXPECT_EQ(folderEntries(path("out")), c.left);
     if (fs::is_directory(path("out/frames"))) {
-      EXPECT_EQ(entries(path("out/frames")), (std::vector<std::string>{"000000.png", "morvane.wav"}));
+      EXPECT_EQ(folderEntries(path("out/frames")), (std::vector<std::string>{"000000.png", "morvane.wav"}));
       EXPECT_EQ(readFile(path("out/frames/000000.png")), userBytes);
       EXPECT_EQ(readFile(path("out/frames/morvane.wav")), userBytes);
     }

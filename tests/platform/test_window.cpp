@@ -89,6 +89,10 @@ TEST_P(WindowDrawing, ShowsTheShowsPicturesAndEndsOnSigterm) {
   options.env = {{"DISPLAY", x.display()}, {"MORVANE_SOUND", "device=none"},
                  {"MORVANE_PRESENT_LOG", folder + "/presents"}};
   if (*GetParam().present) options.env["MORVANE_PRESENT"] = GetParam().present;
+  // In the sanitizer build: D-Bus and Mesa's drivers, which SDL loads and unloads, keep blocks
+  // past the end of the process, and LeakSanitizer reports them with no module name to suppress
+  // them by. The show's own memory is checked for leaks by the headless runs.
+  options.env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=0";
   // The intro's first picture is up at one second of machine time; SIGTERM comes well after.
   options.signal = SIGTERM;
   options.signalAfterMs = 4000;

@@ -20,14 +20,6 @@ namespace {
 
 const std::string userBytes = "a file of the user's, not a WAV\n";
 
-std::vector<std::string> entries(const std::string& dir) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 struct OutputCase {
   const char* name;
   // Sets up the case in folder `out` and returns the settings of the run.
@@ -124,12 +116,12 @@ TEST(RunOutputs, AFailedOutputIsOneLineWithItsReasonAndLeavesNoPartialFile) {
     EXPECT_FALSE(r.hung);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.message(out) + "\n");
-    EXPECT_EQ(entries(out), c.left);
+    EXPECT_EQ(folderEntries(out), c.left);
     if (fs::is_regular_file(out + "/show.wav")) {
       EXPECT_EQ(readFile(out + "/show.wav"), userBytes);
     }
     if (fs::is_directory(out + "/shots")) {
-      EXPECT_EQ(entries(out + "/shots"), c.status == 0 ? std::vector<std::string>{"3000.png"} : std::vector<std::string>{});
+      EXPECT_EQ(folderEntries(out + "/shots"), c.status == 0 ? std::vector<std::string>{"3000.png"} : std::vector<std::string>{});
     }
   }
 }

@@ -38,3 +38,6 @@ GuardedResult runGuarded(const GuardedRun& run);
 
 // Whether runs with `unprivileged` can drop root (or need not).
 bool canRunUnprivileged();
+
+// The names in a folder, sorted (none when it cannot be read): what a failed run left behind.
+std::vector<std::string> folderEntries(const std::string& dir);
