@@ -79,6 +79,7 @@ live::Options liveOptions(const LiveFolder& f, const std::string& server) {
   o.workDir = f.work;
   o.server = server;
   o.limitS = 90;
+  o.niceness = -10;
   return o;
 }
 

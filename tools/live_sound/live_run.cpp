@@ -35,10 +35,11 @@ std::string readText(const std::string& path) {
 // Starts `args` with the environment changed by `env`, in `cwd`, its standard output to
 // `outFd` (or a file) and its standard error to `errPath`. Returns the process id.
 pid_t spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env, const std::string& cwd,
-            int outFd, const std::string& outPath, const std::string& errPath) {
+            int outFd, const std::string& outPath, const std::string& errPath, int niceness = 0) {
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid > 0) return pid;
+  if (niceness != 0) setpriority(PRIO_PROCESS, 0, niceness);
   const int in = open("/dev/null", O_RDONLY);
   dup2(in, 0);
   if (outFd >= 0) {
@@ -80,10 +81,13 @@ class Recorder {
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     pid_ = spawn({"parec", "--raw", "--format=s16le", "--rate=44100", "--channels=2", "--latency-msec=10",
                   "--device=" + o.sink + ".monitor"},
-                 {{"PULSE_SERVER", o.server}}, "", fds[1], "", o.workDir + "/parec.log");
+                 {{"PULSE_SERVER", o.server}}, "", fds[1], "", o.workDir + "/parec.log", o.niceness);
     close(fds[1]);
     fd_ = fds[0];
-    thread_ = std::thread([this] { readLoop(); });
+    thread_ = std::thread([this, niceness = o.niceness] {
+      if (niceness != 0) setpriority(PRIO_PROCESS, id_t(gettid()), niceness);
+      readLoop();
+    });
   }
   ~Recorder() { stop(); }
   // Waits until the monitor delivers (a fresh null sink's monitor is silent for a while).
@@ -155,7 +159,8 @@ Run runLive(const Options& o) {
   env["DISPLAY"] = "";
   env["WAYLAND_DISPLAY"] = "";
   const int64_t start = monotonicNs();
-  const pid_t pid = spawn({o.program}, env, o.dataDir, -1, o.workDir + "/live-out.txt", o.workDir + "/live-err.txt");
+  const pid_t pid =
+      spawn({o.program}, env, o.dataDir, -1, o.workDir + "/live-out.txt", o.workDir + "/live-err.txt", o.niceness);
   bool stopped = false, suspended = false, resumed = false, serverKilled = false;
   int status = 0;
   struct rusage usage = {};

@@ -23,6 +23,10 @@ struct Options {
   double killServerAtS = 0;         // end the sound server (0: never); needs serverPid
   int serverPid = 0;
   double limitS = 400;              // the run is killed after this long
+  // The nice level of the show, the recorder and the thread that stamps its blocks, where the
+  // system allows it (0: as they are). Tests raise them so that the suites running beside them
+  // do not delay what is measured; the benchmark measures at the ordinary level.
+  int niceness = 0;
 };
 
 // A block of the recording: its frames end at `endFrame` and arrived at `arrivedNs`.
