@@ -314,7 +314,11 @@ void Machine::poll() {
     int64_t now = time_->now();
     // A poll soon after the last one continues a spin; one after a stretch of work (a frame
     // drawn between two readings of the song position) starts the count again.
-    if (now - lastPollNs_ > workBetweenPollsNs) consecutivePolls_ = 0;
+    if (now - lastPollNs_ > workBetweenPollsNs) {
+      consecutivePolls_ = 0;
+      hintReadings_ = 0;
+      lastQuietHintNs_ = -1;
+    }
     if (++consecutivePolls_ >= spinPolls) {
       // The show is spinning on something that changes by itself: rest until the next event of
       // the machine, and once the spin has lasted, until what is polled can change, when that is
@@ -329,7 +333,6 @@ void Machine::poll() {
     // What pollUntil knew holds for its own reading only: a reading of the clock or the keyboard
     // that follows a wait on the song must not sleep until the song's next row.
     quietUntil_ = 0;
-    lastQuietHintNs_ = -1;
   }
   advance();
 }
@@ -337,11 +340,13 @@ void Machine::poll() {
 void Machine::pollUntil(int64_t quietUntilNs) {
   if (!time_->isVirtual()) {
     // A rest until the song's next change is for a show that reads the song again and again
-    // (a wait loop). The first reading after anything else (the end of a part, a look at the
-    // keyboard) is answered at once: its value may already end the loop it belongs to.
-    quietUntil_ = quietUntilNs == lastQuietHintNs_ ? quietUntilNs : 0;
-    poll();
+    // (a wait loop). The first two readings of a new row are answered at once: the loop that
+    // saw the change may end on it, and the next loop may end on its first reading (the end of
+    // a part, then the wait for the next one).
+    hintReadings_ = quietUntilNs == lastQuietHintNs_ ? hintReadings_ + 1 : 1;
     lastQuietHintNs_ = quietUntilNs;
+    quietUntil_ = hintReadings_ >= 3 ? quietUntilNs : 0;
+    poll();
   } else {
     poll();
   }

@@ -120,6 +120,7 @@ class Machine {
     consecutivePolls_ = 0;
     quietUntil_ = 0;
     lastQuietHintNs_ = -1;
+    hintReadings_ = 0;
   }
   HostSound* hostSound();
   void openClockSound(const SoundRequest& request, SoundPull pull, void* context);
@@ -185,7 +186,8 @@ class Machine {
   int64_t idleDueNs_ = 0;   // real time: where the last wait was due to end
   int64_t spinSinceNs_ = 0;   // real time: when the current run of polls began
   int64_t quietUntil_ = 0;    // real time: what is polled does not change before this
-  int64_t lastQuietHintNs_ = -1;  // real time: the hint of the last reading, when it was a pollUntil
+  int64_t lastQuietHintNs_ = -1;  // real time: the hint of the last reading of the song
+  int hintReadings_ = 0;          // real time: readings of the song in a row with that hint
   int64_t lastStatusReadNs_ = 0;
   int64_t lastAliveCheckNs_ = 0;
   static constexpr int64_t aliveCheckNs = 20'000'000;

@@ -98,14 +98,17 @@ TEST(RealTimeMachine, ReadingsWithWorkBetweenThemAreNotASpinButBackToBackOnesAre
   for (int i = 0; i < 20; ++i) machine.pollUntil(nextRow);
   EXPECT_EQ(clock->waits, 5);
   EXPECT_GE(clock->t, nextRow);
-  // A reading of the clock right after it does not sleep until the song's next change, nor does
-  // the first reading of the song after that (it may end the loop it starts).
-  int64_t before = clock->t;
+  // The song has moved on: the loop that sees the new row ends, the keyboard is looked at and
+  // the next wait reads the song once more (it may end on that reading). None of them sleeps.
+  const int64_t rowAfter = clock->t + 50 * ms;
+  machine.pollUntil(rowAfter);
   machine.poll();
-  EXPECT_LE(clock->t - before, 1 * ms);
-  before = clock->t;
-  machine.pollUntil(clock->t + 50 * ms);
-  EXPECT_LE(clock->t - before, 1 * ms);
+  machine.pollUntil(rowAfter);
+  EXPECT_LT(clock->t, rowAfter - 40 * ms);
+  // A wait that goes on reading the song, looking at the keyboard between, rests until it changes.
+  machine.poll();
+  machine.pollUntil(rowAfter);
+  EXPECT_GE(clock->t, rowAfter);
 }
 
 }  // namespace
