@@ -23,22 +23,18 @@ constexpr int deviceBufferFrames = 2048;
 // Sound mixed ahead of the device: how long the mixing thread may be kept from running.
 constexpr int aheadMs = 250;
 
-// The sound queued ahead of what is heard when SDL asks for the next buffer. SDL's PulseAudio
-// driver asks for a buffer once the previous one is written, and writes as the server requests:
-// the server keeps its target latency (one buffer) less about a quarter that it lets drain
-// before it requests more (measured at a null sink: 34 ms of a 46 ms buffer). Other drivers ask
-// when a whole buffer is still queued.
-int queuedWhenAsked() {
-  const char* driver = SDL_GetCurrentAudioDriver();
-  const bool pulse = driver && std::string(driver) == "pulseaudio";
-  return pulse ? deviceBufferFrames * 3 / 4 : deviceBufferFrames;
-}
+// The sound queued ahead of what is heard when SDL asks for the next buffer: about nine tenths
+// of a buffer, as measured at a PulseAudio null sink through SDL's driver (its monitor recorded,
+// each block dated by its first frame): the position is then within a few milliseconds of what
+// the sink plays. (Three quarters, found with a recorder that dated blocks by their last frame,
+// put it 9 ms ahead.)
+constexpr int queuedWhenAsked = deviceBufferFrames * 9 / 10;
 
 class SdlDeviceOutput final : public SoundDeviceOutput {
  public:
   SdlDeviceOutput(TimeBase& clock, int rate, int channels)
       : clock_(clock), rate_(rate), channels_(channels), mix_(channels, rate * aheadMs / 1000),
-        playhead_(rate, queuedWhenAsked()) {}
+        playhead_(rate, queuedWhenAsked) {}
   ~SdlDeviceOutput() override {
     if (device_ != 0) SDL_CloseAudioDevice(device_);
   }
