@@ -28,6 +28,9 @@ class ScanoutObserver {
   virtual ~ScanoutObserver() = default;
   virtual void onScanout(const Scanout& scanout) = 0;
   virtual void onVideoMode(bool /*graphics*/) {}
+  // False for an observer that never looks at the picture: with none that does, a resting show
+  // in real time is not woken to scan out a refresh that nobody sees.
+  virtual bool watchesPicture() const { return true; }
 };
 
 // The clock-driven sound output as it plays (virtual time, or no device): `frames` interleaved

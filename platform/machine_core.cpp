@@ -30,6 +30,8 @@ constexpr int64_t workBetweenPollsNs = 200'000;
 // A wait that begins within this of where the last one was due to end is reckoned from there, so
 // the time it took to wake and the work between waits do not add up over a run of waits.
 constexpr int64_t catchUpNs = 14'000'000;
+// Two expectations of the song's next change closer than this are the same change.
+constexpr int64_t sameChangeNs = 1'000'000;
 }  // namespace
 
 Machine::Machine(const MachineOptions& options, std::unique_ptr<TimeBase> time, HostSoundFactory sound)
@@ -72,10 +74,11 @@ int64_t Machine::nextEventTime() const {
 // In virtual time the clock stops at every event. In real time a resting show is woken only by
 // what needs its thread: the first refresh that has something new to scan out (later refreshes
 // would scan out the same picture) and the end of its own wait. Timer interrupts and skipped
-// refreshes are delivered at its next contact, as the machine promises.
+// refreshes are delivered at its next contact, as the machine promises. Without a window, a
+// refresh has nobody to show its picture to, and waking for it costs a context switch.
 int64_t Machine::nextWakeTime() const {
   if (time_->isVirtual()) return nextEventTime();
-  return pictureChanged() ? refreshTime(nextRefresh_) : never;
+  return pictureWatched_ && pictureChanged() ? refreshTime(nextRefresh_) : never;
 }
 
 bool Machine::pictureChanged() const {
@@ -139,7 +142,9 @@ void Machine::advance() {
 
 void Machine::scanOut(uint64_t refresh, int64_t at) {
   scanout_.graphics = graphics_;
-  if (graphics_) {
+  if (!pictureWatched_ && !time_->isVirtual()) {
+    // Nobody looks at the picture; only the pacing of whole-picture writes needs the refresh.
+  } else if (graphics_) {
     scanout_.pixels = display_;
     scanout_.palette = dac_;
   } else {
@@ -231,6 +236,7 @@ uint8_t Machine::inPort(uint16_t port) {
       const int64_t t = time_->now();
       const uint64_t n = uint64_t(__int128(t) * refreshRate / 1'000'000'000);
       quietUntil_ = t - refreshTime(n) < retraceNs ? refreshTime(n) + retraceNs : refreshTime(n + 1);
+      quietIsExact_ = true;
     }
     poll();
     const int64_t now = time_->now();
@@ -318,21 +324,35 @@ void Machine::poll() {
       consecutivePolls_ = 0;
       hintReadings_ = 0;
       lastQuietHintNs_ = -1;
+      wokeFromQuiet_ = false;
     }
-    if (++consecutivePolls_ >= spinPolls) {
+    ++consecutivePolls_;
+    // A loop that was woken by the change it waited for goes back to rest as soon as it reads
+    // the new state a third time: it is still waiting. Until then it runs without rests, so the
+    // change reaches it at once.
+    const bool resumeRest = wokeFromQuiet_ && quietUntil_ > now;
+    if (resumeRest || consecutivePolls_ >= spinPolls) {
       // The show is spinning on something that changes by itself: rest until the next event of
       // the machine, and once the spin has lasted, until what is polled can change, when that is
       // known; else wake often enough to see it move.
       if (consecutivePolls_ == spinPolls) spinSinceNs_ = now;
       int64_t wake = now + shortRestNs;
-      if (now - spinSinceNs_ >= spinNs && quietUntil_ > now) wake = quietUntil_;
+      // The retrace bit flips when the machine says; the song's next change is an expectation
+      // that a frame reading the song several times in one go must not be made to wait for.
+      const bool quiet = quietUntil_ > now && (resumeRest || quietIsExact_ || now - spinSinceNs_ >= spinNs);
+      if (quiet) wake = quietUntil_;
       time_->waitUntil(std::min(wake, nextWakeTime()));
       now = time_->now();
+      if (quiet) {
+        wokeFromQuiet_ = true;
+        consecutivePolls_ = 0;
+      }
     }
     lastPollNs_ = now;
     // What pollUntil knew holds for its own reading only: a reading of the clock or the keyboard
     // that follows a wait on the song must not sleep until the song's next row.
     quietUntil_ = 0;
+    quietIsExact_ = false;
   }
   advance();
 }
@@ -342,8 +362,10 @@ void Machine::pollUntil(int64_t quietUntilNs) {
     // A rest until the song's next change is for a show that reads the song again and again
     // (a wait loop). The first two readings of a new row are answered at once: the loop that
     // saw the change may end on it, and the next loop may end on its first reading (the end of
-    // a part, then the wait for the next one).
-    hintReadings_ = quietUntilNs == lastQuietHintNs_ ? hintReadings_ + 1 : 1;
+    // a part, then the wait for the next one). The device's latency is re-estimated as the
+    // server reports it, so the same change may be expected a few microseconds apart.
+    const bool sameChange = lastQuietHintNs_ >= 0 && std::llabs(quietUntilNs - lastQuietHintNs_) < sameChangeNs;
+    hintReadings_ = sameChange ? hintReadings_ + 1 : 1;
     lastQuietHintNs_ = quietUntilNs;
     quietUntil_ = hintReadings_ >= 3 ? quietUntilNs : 0;
     poll();

@@ -91,7 +91,10 @@ class Machine {
   uint64_t soundLateFrames();
 
   // Host-facing.
-  void addObserver(ScanoutObserver* observer) { observers_.push_back(observer); }
+  void addObserver(ScanoutObserver* observer) {
+    observers_.push_back(observer);
+    pictureWatched_ = pictureWatched_ || observer->watchesPicture();
+  }
   void addSoundObserver(SoundObserver* observer) { soundObservers_.push_back(observer); }
   void pressKey() { hostKey_.store(true); }
   void requestBreak() {
@@ -121,6 +124,7 @@ class Machine {
     quietUntil_ = 0;
     lastQuietHintNs_ = -1;
     hintReadings_ = 0;
+    wokeFromQuiet_ = false;
   }
   HostSound* hostSound();
   void openClockSound(const SoundRequest& request, SoundPull pull, void* context);
@@ -133,6 +137,7 @@ class Machine {
   std::unique_ptr<HostSound> hostSound_;
   bool hostSoundTried_ = false;
   std::vector<ScanoutObserver*> observers_;
+  bool pictureWatched_ = false;
   std::vector<SoundObserver*> soundObservers_;
 
   // VGA
@@ -188,6 +193,8 @@ class Machine {
   int64_t quietUntil_ = 0;    // real time: what is polled does not change before this
   int64_t lastQuietHintNs_ = -1;  // real time: the hint of the last reading of the song
   int hintReadings_ = 0;          // real time: readings of the song in a row with that hint
+  bool wokeFromQuiet_ = false;    // real time: the polls since the last rest until quietUntil_
+  bool quietIsExact_ = false;     // real time: quietUntil_ is when the retrace bit flips
   int64_t lastStatusReadNs_ = 0;
   int64_t lastAliveCheckNs_ = 0;
   static constexpr int64_t aliveCheckNs = 20'000'000;

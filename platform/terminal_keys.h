@@ -11,6 +11,7 @@ class TerminalKeys final : public ScanoutObserver {
   ~TerminalKeys() override;
   void onScanout(const Scanout&) override {}
   void onVideoMode(bool graphics) override;
+  bool watchesPicture() const override { return false; }
   // True once a byte has been typed while the graphics mode was on.
   bool poll();
 

@@ -91,12 +91,12 @@ TEST(RealTimeMachine, ReadingsWithWorkBetweenThemAreNotASpinButBackToBackOnesAre
   clock->t += 2 * ms;
   for (int i = 0; i < 8; ++i) machine.poll();
   EXPECT_EQ(clock->waits, 0);
-  // A wait loop reading it back to back rests from the sixteenth reading on, once the spin has
-  // lasted until the song's next change.
+  // A wait loop reading it back to back rests from the sixteenth reading on: briefly until the
+  // spin has lasted a millisecond, then until the song's next change.
   clock->t += 2 * ms;
   const int64_t nextRow = clock->t + 50 * ms;
   for (int i = 0; i < 20; ++i) machine.pollUntil(nextRow);
-  EXPECT_EQ(clock->waits, 5);
+  EXPECT_EQ(clock->waits, 3);
   EXPECT_GE(clock->t, nextRow);
   // The song has moved on: the loop that sees the new row ends, the keyboard is looked at and
   // the next wait reads the song once more (it may end on that reading). None of them sleeps.
@@ -109,6 +109,53 @@ TEST(RealTimeMachine, ReadingsWithWorkBetweenThemAreNotASpinButBackToBackOnesAre
   machine.poll();
   machine.pollUntil(rowAfter);
   EXPECT_GE(clock->t, rowAfter);
+}
+
+TEST(RealTimeMachine, AWaitLoopWokenByTheSongGoesBackToRestOnItsThirdReadingOfTheNewRow) {
+  auto owned = std::make_unique<SteppedClock>();
+  SteppedClock* clock = owned.get();
+  clock->lateNs = ms / 4;
+  Machine machine(MachineOptions{}, std::move(owned));
+  // The opening's loop: the song's order, then the keyboard, again and again.
+  int64_t change = 100 * ms;
+  while (clock->t < change) {
+    machine.pollUntil(change);
+    machine.poll();
+  }
+  // Each row then costs the loop one wake, although the device's latency estimate moves the
+  // expected change by a few microseconds from one reading to the next.
+  for (int row = 0; row < 5; ++row) {
+    change += 100 * ms;
+    const int waitsBefore = clock->waits;
+    for (int reading = 0; reading < 3; ++reading) {
+      EXPECT_LT(clock->t, change) << "row " << row << ": reading " << reading << " was late";
+      machine.pollUntil(change + (reading % 2 == 0 ? 7'000 : -3'000));
+      machine.poll();
+    }
+    EXPECT_GE(clock->t, change);
+    EXPECT_EQ(clock->waits - waitsBefore, 1) << "row " << row;
+  }
+}
+
+TEST(RealTimeMachine, AWaitForTheNextRetraceWakesWhenTheBitFlipsAndNoMoreOften) {
+  auto owned = std::make_unique<SteppedClock>();
+  SteppedClock* clock = owned.get();
+  clock->lateNs = ms / 10;
+  Machine machine(MachineOptions{}, std::move(owned));
+  const int64_t refresh = 1'000'000'000 / 70;
+  clock->t = 10 * refresh + ms / 5;  // a fade step done early in a retrace
+  for (int frame = 0; frame < 3; ++frame) {
+    const int waitsBefore = clock->waits;
+    while (machine.inPort(0x3DA) & 0x08) {
+    }
+    while (!(machine.inPort(0x3DA) & 0x08)) {
+    }
+    EXPECT_EQ(clock->waits - waitsBefore, 2) << "the end of the retrace, then the next one";
+    EXPECT_GE(clock->t, (11 + frame) * refresh);
+    EXPECT_LT(clock->t, (11 + frame) * refresh + Machine::retraceNs);
+    clock->t += ms / 5;
+    machine.outPort(0x3C8, 0);
+  }
 }
 
 }  // namespace
