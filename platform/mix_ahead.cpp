@@ -1,8 +1,9 @@
 // The mix-ahead ring and its mixing thread.
 #include "platform/mix_ahead.h"
 
+#include <pthread.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 #include "platform/thread_priority.h"
@@ -17,11 +18,15 @@ MixAhead::MixAhead(int channels, int aheadFrames)
 
 MixAhead::~MixAhead() {
   quit_.store(true);
-  {
-    std::lock_guard<std::mutex> lock(wakeMutex_);
-  }
-  wake_.notify_all();
+  wakeMixer();
   thread_.join();
+}
+
+// The device thread calls this too: it takes no lock, and a wake that comes while the mixing
+// thread is about to sleep is not lost (the count it sleeps on has moved).
+void MixAhead::wakeMixer() {
+  wakes_.fetch_add(1);
+  wakes_.notify_one();
 }
 
 uint64_t MixAhead::space() const {
@@ -39,9 +44,7 @@ void MixAhead::attach(SoundPull pull, void* context) {
   mixInto(2 * blockFrames_);
   const uint64_t g = generation_.load();
   generation_.store(g % 2 == 1 ? g + 1 : g + 2);
-  // Taking the lock orders this wake after the mixing thread's test: it cannot be lost.
-  { std::lock_guard<std::mutex> lock(wakeMutex_); }
-  wake_.notify_all();
+  wakeMixer();
 }
 
 void MixAhead::detach() {
@@ -69,6 +72,7 @@ void MixAhead::mixInto(int frames) {
 }
 
 void MixAhead::mixLoop() {
+  pthread_setname_np(pthread_self(), "morvane-mix");
   raiseSoundThreadPriority();
   auto wanted = [this] {
     if (generation_.load() % 2 == 1) return false;
@@ -77,15 +81,14 @@ void MixAhead::mixLoop() {
            space() >= uint64_t(blockFrames_);
   };
   while (!quit_.load()) {
-    {
-      // The device thread wakes this one without a lock; a wake that comes between the test and
-      // the wait is caught by the time-out, well before the ring runs dry. Without a stream only
-      // attach and the end wake it, and they cannot miss it.
-      std::unique_lock<std::mutex> lock(wakeMutex_);
-      const auto timeout = std::chrono::milliseconds(generation_.load() % 2 == 1 ? 1000 : 100);
-      wake_.wait_for(lock, timeout, [&] { return quit_.load() || wanted(); });
-    }
+    // The mixing thread sleeps until the device has taken sound from the ring (or a stream
+    // starts): it wakes as often as the device reads, and not in between.
+    const uint32_t seen = wakes_.load();
     if (quit_.load()) return;
+    if (!wanted()) {
+      wakes_.wait(seen);
+      continue;
+    }
     std::lock_guard<std::mutex> pulling(pullMutex_);
     if (pull_ && wanted()) mixInto(blockFrames_);
   }
@@ -131,7 +134,7 @@ void MixAhead::read(int16_t* out, int frames, uint64_t deviceFrame) {
       dropouts_.fetch_add(1);
       dropoutFrames_.fetch_add(uint64_t(frames - real));
     }
-    if (w - t < uint64_t(aheadFrames_)) wake_.notify_one();
+    if (w - t < uint64_t(aheadFrames_)) wakeMixer();
   }
   std::memset(out + size_t(real) * size_t(channels_), 0, size_t(frames - real) * size_t(channels_) * sizeof(int16_t));
 }

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -69,6 +68,7 @@ class MixAhead {
   static constexpr size_t chunkCount = 256;
 
   void mixLoop();
+  void wakeMixer();
   void mixInto(int frames);  // with pullMutex_ held
   bool copyChunk(uint64_t index, ChunkCopy& out) const;
   uint64_t space() const;
@@ -96,8 +96,7 @@ class MixAhead {
   std::atomic<uint64_t> chunksWritten_{0};
   std::atomic<uint64_t> dropouts_{0}, dropoutFrames_{0};
 
-  std::mutex wakeMutex_;
-  std::condition_variable wake_;
+  std::atomic<uint32_t> wakes_{0};  // moved on by every wake of the mixing thread
   std::atomic<bool> quit_{false};
   std::thread thread_;
 };

@@ -19,15 +19,17 @@
 
 namespace {
 
-// Sound mixed ahead of the server: how long the mixing thread may be kept from running.
-constexpr int aheadMs = 250;
+// Sound mixed ahead of the server: how long the mixing thread may be kept from running. More than
+// one request, so that a request is answered in one write.
+constexpr int aheadMs = 500;
 // The latency asked of the server, its queue and the sink's together: how long the client's
 // thread may be kept from running before the sink runs dry. It costs nothing else: the pictures
 // follow what is heard, and what is queued is dropped when a song starts or stops.
-constexpr int bufferMs = 500;
-// The server asks for sound in pieces of at least this much: the client's thread wakes about
-// 1000 / requestMs times a second.
-constexpr int requestMs = 100;
+constexpr int bufferMs = 1000;
+// The server asks for sound in pieces of at least this much: the client's thread, and the mixing
+// thread after it, wake about 1000 / requestMs times a second. Each wake of a thread costs tens
+// of microseconds on a virtual machine; the server still holds bufferMs - requestMs when it asks.
+constexpr int requestMs = 400;
 // How soon a request that the ring could not fill is tried again.
 constexpr pa_usec_t retryUs = 5000;
 

@@ -164,7 +164,14 @@ Run runLive(const Options& o) {
   bool stopped = false, suspended = false, resumed = false, serverKilled = false;
   int status = 0;
   struct rusage usage = {};
+  ThreadWatch watch(pid);
+  int64_t lastSampleNs = 0;
   for (;;) {
+    const int64_t nowNs = monotonicNs();
+    if (nowNs - lastSampleNs >= 100'000'000) {
+      watch.sample(nowNs);
+      lastSampleNs = nowNs;
+    }
     const pid_t done = wait4(pid, &status, WNOHANG, &usage);
     if (done == pid) break;
     const double t = double(monotonicNs() - start) / 1e9;
@@ -198,6 +205,8 @@ Run runLive(const Options& o) {
   run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                    double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.threads = watch.threads();
+  run.showThread = watch.mainThread();
   // What the sink played last reaches the monitor a little later.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   run.recording = recorder.stop();

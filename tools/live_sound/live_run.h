@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/live_sound/thread_use.h"
+
 namespace live {
 
 struct Options {
@@ -47,6 +49,8 @@ struct Run {
   int status = -1;
   bool killed = false;
   double cpuSeconds = 0, wallSeconds = 0;
+  std::vector<ThreadUse> threads;          // the show's threads, the main one first
+  std::vector<ThreadSample> showThread;    // its main thread, read every 100 ms
   int64_t suspendedAtNs = 0, resumedAtNs = 0, serverKilledAtNs = 0;  // host monotonic clock
 };
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +71,44 @@ double changeOverMs(const std::string& trace) {
   return -1;
 }
 
+// The CPU of each thread, and the main thread's part by part: CPU milliseconds and times it was
+// put on a processor per second of the part.
+void printThreads(const live::Run& run) {
+  std::printf("CPU by thread:\n");
+  for (const live::ThreadUse& t : run.threads) {
+    std::printf("  %-16s %.2f s (%.3f %% of a core), on a processor %.0f times a second\n", t.name.c_str(), t.cpuSeconds,
+                100.0 * t.cpuSeconds / run.wallSeconds, double(t.runs) / run.wallSeconds);
+  }
+  const int64_t epoch = live::parseRows(run.rows).epoch;
+  std::vector<std::pair<int64_t, std::string>> parts;  // host ns at which each part began
+  std::istringstream in(run.trace);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream l(line);
+    long long ms;
+    std::string event, part;
+    l >> ms >> event >> part;
+    if (event == "enter") parts.push_back({epoch + ms * 1'000'000, part});
+  }
+  const std::vector<live::ThreadSample>& s = run.showThread;
+  if (s.empty() || parts.empty() || epoch == 0) return;
+  std::printf("main thread by part (CPU, times on a processor):\n");
+  for (size_t p = 0; p < parts.size(); ++p) {
+    const int64_t from = parts[p].first, to = p + 1 < parts.size() ? parts[p + 1].first : s.back().atNs;
+    // The readings nearest to the part's ends.
+    auto at = [&s](int64_t ns) {
+      return *std::min_element(s.begin(), s.end(), [ns](const live::ThreadSample& a, const live::ThreadSample& b) {
+        return std::llabs(a.atNs - ns) < std::llabs(b.atNs - ns);
+      });
+    };
+    const live::ThreadSample a = at(from), b = at(to);
+    const double seconds = double(b.atNs - a.atNs) / 1e9;
+    if (seconds <= 0) continue;
+    std::printf("  %-22s %6.1f s  %5.2f ms/s  %4.0f /s\n", parts[p].second.c_str(), seconds,
+                (b.cpuSeconds - a.cpuSeconds) * 1000.0 / seconds, double(b.runs - a.runs) / seconds);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,6 +152,8 @@ int main(int argc, char** argv) {
 
     std::printf("show: status %d, %.1f s, CPU %.2f s (%.2f %% of a core)\n", run.status, run.wallSeconds, run.cpuSeconds,
                 100.0 * run.cpuSeconds / run.wallSeconds);
+    printThreads(run);
+    std::printf("this machine: a thread's timed sleep and wake costs %.0f us of CPU\n", live::wakeCostMicroseconds());
     std::printf("songs: %d started, %d found in the recording; %.3f %% of %llu frames match\n", r.songsStarted,
                 r.songsFound, 100.0 * r.matchedShare(), (unsigned long long)r.comparedFrames);
     double total = 0, longest = 0;
