@@ -142,14 +142,16 @@ void Machine::advance() {
 
 void Machine::scanOut(uint64_t refresh, int64_t at) {
   scanout_.graphics = graphics_;
-  if (!pictureWatched_ && !time_->isVirtual()) {
-    // Nobody looks at the picture; only the pacing of whole-picture writes needs the refresh.
-  } else if (graphics_) {
-    scanout_.pixels = display_;
-    scanout_.palette = dac_;
-  } else {
-    scanout_.pixels.fill(0);
-    scanout_.palette.fill(0);
+  // In real time with nobody looking at the picture, only the pacing of whole-picture writes
+  // needs the refresh: the copy is left out.
+  if (pictureWatched_ || time_->isVirtual()) {
+    if (graphics_) {
+      scanout_.pixels = display_;
+      scanout_.palette = dac_;
+    } else {
+      scanout_.pixels.fill(0);
+      scanout_.palette.fill(0);
+    }
   }
   scanout_.refresh = refresh;
   scanout_.timeNs = at;

@@ -1,6 +1,7 @@
 // A machine in real time on a busy host: a poller woken late does not miss a retrace, a break
-// ends even a long wait at once, waits in a row keep the pace they have in virtual time, and a
-// frame loop that reads the song position between frames is not taken for a spin.
+// ends even a long wait at once, waits in a row keep the pace they have in virtual time, a frame
+// loop that reads the song position between frames is not taken for a spin, and a waiting show
+// wakes no more often than what it waits for can change (each wake costs the host a switch).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -155,6 +156,31 @@ TEST(RealTimeMachine, AWaitForTheNextRetraceWakesWhenTheBitFlipsAndNoMoreOften) 
     EXPECT_LT(clock->t, (11 + frame) * refresh + Machine::retraceNs);
     clock->t += ms / 5;
     machine.outPort(0x3C8, 0);
+  }
+}
+
+struct Watcher final : ScanoutObserver {
+  bool watches;
+  int scanouts = 0;
+  explicit Watcher(bool w) : watches(w) {}
+  void onScanout(const Scanout&) override { ++scanouts; }
+  bool watchesPicture() const override { return watches; }
+};
+
+TEST(RealTimeMachine, ARestingShowIsWokenForANewPictureOnlyWhenSomebodyWatches) {
+  for (const bool watched : {true, false}) {
+    auto owned = std::make_unique<SteppedClock>();
+    SteppedClock* clock = owned.get();
+    Machine machine(MachineOptions{}, std::move(owned));
+    Watcher watcher(watched);
+    machine.addObserver(&watcher);
+    machine.setVideoMode(0x13);
+    clock->t = 2 * ms;
+    machine.displayMemory()[0] = 7;  // a new picture, then a long wait
+    machine.idle(100 * ms);
+    EXPECT_EQ(clock->waits, watched ? 2 : 1) << (watched ? "watched" : "not watched");
+    EXPECT_EQ(clock->t, 102 * ms);
+    EXPECT_GE(watcher.scanouts, 1) << "the refreshes are still delivered";
   }
 }
 
