@@ -6,8 +6,11 @@
 # run, and the error between "the show read row R" and "row R was heard" (mean, 5th and 95th
 # percentile, worst) overall and per part.
 #
-#   bench/live_sound.sh [--hogs N] [--stop-after S]
+#   bench/live_sound.sh [--hogs N] [--idle-hogs N] [--stop-after S]
 #     --hogs N        N busy loops run beside the show (load)
+#     --idle-hogs N   N busy loops in the idle scheduling class: they take no time from the show,
+#                     but the processors never rest, so a wake of the show's threads does not
+#                     have to bring a resting processor back first (costly on a virtual machine)
 #     --stop-after S  end the show after S seconds instead of at its end
 # Uses build/ (BUILD=dir for another build tree); builds what it needs there.
 set -euo pipefail
@@ -15,12 +18,14 @@ cd "$(dirname "$0")/.."
 top=$PWD
 build=${BUILD:-build}
 hogs=0
+idle_hogs=0
 args=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --hogs) hogs=$2; shift 2 ;;
+    --idle-hogs) idle_hogs=$2; shift 2 ;;
     --stop-after) args+=(--stop-after "$2"); shift 2 ;;
-    *) echo "usage: $0 [--hogs N] [--stop-after S]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--hogs N] [--idle-hogs N] [--stop-after S]" >&2; exit 2 ;;
   esac
 done
 
@@ -42,8 +47,12 @@ for _ in $(seq 1 "$hogs"); do
   (while :; do :; done) &
   hog_pids+=($!)
 done
+for _ in $(seq 1 "$idle_hogs"); do
+  chrt --idle 0 bash -c 'while :; do :; done' &
+  hog_pids+=($!)
+done
 
-echo "machine: $(nproc) cores; $hogs busy loops beside the show; $(uptime | sed 's/.*load/load/')"
+echo "machine: $(nproc) cores; $hogs busy loops and $idle_hogs idle-class ones beside the show; $(uptime | sed 's/.*load/load/')"
 cd "$build"
 PULSE_SERVER=$server ./morvane-live-sound --work "$work/run" "${args[@]}"
 echo "after: $(uptime | sed 's/.*load/load/')"
