@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "gfx/triangle_fill.h"
-#include "show/globals.h"
+#include "gfx/work_buffers.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "gfx/work_buffers.h"
 #include "platform/machine.h"
-#include "show/globals.h"
 
 namespace {
 
