@@ -42,13 +42,6 @@ RowsLog parseRows(const std::string& text) {
   return log;
 }
 
-namespace {
-
-struct PartEntry {
-  int64_t ns;
-  std::string part;
-};
-
 std::vector<PartEntry> parseTrace(const std::string& text) {
   std::vector<PartEntry> parts;
   std::istringstream in(text);
@@ -62,6 +55,8 @@ std::vector<PartEntry> parseTrace(const std::string& text) {
   }
   return parts;
 }
+
+namespace {
 
 struct RowStart {
   int order, row;

@@ -49,6 +49,13 @@ struct RowsLog {
 };
 RowsLog parseRows(const std::string& text);
 
+// The parts the show entered, from its MORVANE_TRACE file.
+struct PartEntry {
+  int64_t ns;  // machine time
+  std::string part;
+};
+std::vector<PartEntry> parseTrace(const std::string& text);
+
 struct Report {
   int songsStarted = 0, songsFound = 0;
   double lostMs = 0;  // sound the sink dropped (frames of the song never heard)

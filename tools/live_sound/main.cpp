@@ -80,31 +80,23 @@ void printThreads(const live::Run& run) {
                 100.0 * t.cpuSeconds / run.wallSeconds, double(t.runs) / run.wallSeconds);
   }
   const int64_t epoch = live::parseRows(run.rows).epoch;
-  std::vector<std::pair<int64_t, std::string>> parts;  // host ns at which each part began
-  std::istringstream in(run.trace);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream l(line);
-    long long ms;
-    std::string event, part;
-    l >> ms >> event >> part;
-    if (event == "enter") parts.push_back({epoch + ms * 1'000'000, part});
-  }
+  const std::vector<live::PartEntry> parts = live::parseTrace(run.trace);
   const std::vector<live::ThreadSample>& s = run.showThread;
   if (s.empty() || parts.empty() || epoch == 0) return;
+  // The reading nearest to a moment (host monotonic ns).
+  auto at = [&s](int64_t ns) {
+    return *std::min_element(s.begin(), s.end(), [ns](const live::ThreadSample& a, const live::ThreadSample& b) {
+      return std::llabs(a.atNs - ns) < std::llabs(b.atNs - ns);
+    });
+  };
   std::printf("main thread by part (CPU, times on a processor):\n");
   for (size_t p = 0; p < parts.size(); ++p) {
-    const int64_t from = parts[p].first, to = p + 1 < parts.size() ? parts[p + 1].first : s.back().atNs;
-    // The readings nearest to the part's ends.
-    auto at = [&s](int64_t ns) {
-      return *std::min_element(s.begin(), s.end(), [ns](const live::ThreadSample& a, const live::ThreadSample& b) {
-        return std::llabs(a.atNs - ns) < std::llabs(b.atNs - ns);
-      });
-    };
+    const int64_t from = epoch + parts[p].ns;
+    const int64_t to = p + 1 < parts.size() ? epoch + parts[p + 1].ns : s.back().atNs;
     const live::ThreadSample a = at(from), b = at(to);
     const double seconds = double(b.atNs - a.atNs) / 1e9;
     if (seconds <= 0) continue;
-    std::printf("  %-22s %6.1f s  %5.2f ms/s  %4.0f /s\n", parts[p].second.c_str(), seconds,
+    std::printf("  %-22s %6.1f s  %5.2f ms/s  %4.0f /s\n", parts[p].part.c_str(), seconds,
                 (b.cpuSeconds - a.cpuSeconds) * 1000.0 / seconds, double(b.runs - a.runs) / seconds);
   }
 }
