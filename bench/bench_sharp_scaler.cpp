@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/sharp_scaler.h"
+#include "hosts/sdl/sharp_scaler.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "platform/vga_default_palette.h"
-#include "platform/wav_writer.h"
+#include "outputs/wav_writer.h"
 
 namespace {
 Machine* currentMachine = nullptr;

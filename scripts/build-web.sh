@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the show for the browser into build/web/: the page (web/), the program compiled to
-# WebAssembly with Emscripten (platform/web/) and the show's data, taken from a native build
+# WebAssembly with Emscripten (hosts/web/) and the show's data, taken from a native build
 # folder (the first argument, build/ by default) where the `data` target has made them.
 # libxmp is built for the web from its Debian source package (the version of the native
 # libxmp-dev) in build-web-tree/, once. Usage: scripts/build-web.sh [native-build-dir]
@@ -53,7 +53,7 @@ if [ ! -f "$xmp_prefix/lib/libxmp.a" ]; then
 fi
 
 # ---- the program ------------------------------------------------------------------------------
-emcmake cmake -S platform/web -B "$tree/show" -DXMP_PREFIX="$xmp_prefix" >/dev/null
+emcmake cmake -S hosts/web -B "$tree/show" -DXMP_PREFIX="$xmp_prefix" >/dev/null
 cmake --build "$tree/show" -j"$jobs"
 
 # ---- the folder -------------------------------------------------------------------------------

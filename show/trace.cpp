@@ -12,8 +12,8 @@
 
 #include "music/song_position.h"
 #include "platform/machine.h"
-#include "platform/output_file.h"
-#include "platform/run_outputs.h"
+#include "outputs/output_file.h"
+#include "outputs/run_outputs.h"
 
 namespace {
 OutputFile traceFile;

@@ -1,0 +1,21 @@
+# morvane_check_host_free(FILES...): fails the configure step when one of the given sources, or a
+# header beside it, includes a host's header (SDL, PulseAudio, Emscripten) or a header of the
+# hosts/ folder. The virtual PC and the show must build for every host, the browser included.
+function(morvane_check_host_free)
+  set(checked "")
+  foreach(source IN LISTS ARGN)
+    get_filename_component(dir ${source} DIRECTORY)
+    file(GLOB headers ${dir}/*.h)
+    list(APPEND checked ${source} ${headers})
+  endforeach()
+  list(REMOVE_DUPLICATES checked)
+  foreach(file IN LISTS checked)
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](SDL|pulse/|emscripten|hosts/)")
+    if(includes)
+      list(GET includes 0 first)
+      string(STRIP "${first}" first)
+      file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${file})
+      message(FATAL_ERROR "${shown} includes a host's header (${first}); only hosts/ may")
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,75 @@
+// The web backend of the virtual PC: the show's main runs on the page's thread, on a machine in
+// real time with Web Audio, or in virtual time when the page asks for it (?clock=virtual sets
+// MORVANE_CLOCK). The page sets the environment, puts the data files in the program's file
+// system and takes the console (standard output) as it is written. Keys and the page's
+// lifecycle come in through the exported functions below.
+#include <emscripten.h>
+
+#include <cstdio>
+
+#include "platform/machine_core.h"
+#include "outputs/run_outputs.h"
+#include "platform/show_main.h"
+#include "hosts/web/web_screen.h"
+#include "hosts/web/web_sound.h"
+#include "hosts/web/web_time.h"
+
+extern "C" void morvane_page_ended(int status);
+
+namespace {
+Machine* running = nullptr;
+}  // namespace
+
+namespace {
+int runOnPage(int argc, char** argv, int (*showMain)(int, char**)) {
+  MachineOptions options;
+  std::string error;
+  if (!machineOptionsFromEnvironment(options, error)) {
+    std::fprintf(stderr, "morvane: %s\n", error.c_str());
+    return 1;
+  }
+  std::unique_ptr<TimeBase> time;
+  if (options.virtualTime) {
+    time = std::make_unique<WebVirtualTime>();
+  } else {
+    time = std::make_unique<WebRealTime>(serviceWebSound);
+  }
+  Machine machine(options, std::move(time), openWebSound);
+  running = &machine;
+  WebScreen screen;
+  machine.addObserver(&screen);
+  FrameSums sums(options.shotTimesMs);
+  if (!options.shotTimesMs.empty()) machine.addObserver(&sums);
+  const int status = morvane_run_show_main(argc, argv, showMain);
+  machine.finish();
+  running = nullptr;
+  return status;
+}
+}  // namespace
+
+int runVirtualPc(int argc, char** argv, int (*showMain)(int, char**)) {
+  int status = runOnPage(argc, argv, showMain);
+  // The trace and the other side outputs are put in place now; one that failed makes it 1.
+  completeRunOutputs();
+  if (anyOutputFailed()) status = 1;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  morvane_page_ended(status);
+  return status;
+}
+
+extern "C" {
+// A key the show counts (the page leaves out modifiers and its own keys).
+EMSCRIPTEN_KEEPALIVE void morvane_press_key() {
+  if (running) running->pressKey();
+}
+// The page is going away: the show ends the orderly way, as on a closed window.
+EMSCRIPTEN_KEEPALIVE void morvane_request_break() {
+  if (running) running->requestBreak();
+}
+EMSCRIPTEN_KEEPALIVE double morvane_frames_heard() { return webSoundFramesHeard(); }
+// Frames of silence played so far because the song was mixed too late: for the benchmark.
+EMSCRIPTEN_KEEPALIVE double morvane_late_frames() { return running ? double(running->soundLateFrames()) : 0.0; }
+// The machine clock in milliseconds (-1 when no show runs): for the tests and the benchmark.
+EMSCRIPTEN_KEEPALIVE double morvane_clock_ms() { return running ? double(running->nowNs()) / 1e6 : -1.0; }
+}

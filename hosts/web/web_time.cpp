@@ -1,0 +1,50 @@
+// Rests of the show's thread in the page, and the two machine clocks built on them.
+#include "hosts/web/web_time.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+
+extern "C" {
+// From morvane_web.js: the rest itself unwinds to the browser (an Asyncify import).
+void morvane_rest(double ms);
+void morvane_wake();
+}
+
+namespace {
+// Virtual time looks at the wall clock every so many waits, and rests once a slice has passed:
+// long enough that the rests cost little, short enough that the page paints and takes keys.
+constexpr unsigned waitsPerLook = 512;
+constexpr double sliceMs = 30.0;
+// Real time rests at most this long at a time, so the sound is topped up well within the half
+// second mixed ahead even while the show idles for seconds.
+constexpr int64_t longestRestNs = 50'000'000;
+}  // namespace
+
+void webRest(double ms) { morvane_rest(ms); }
+void webWake() { morvane_wake(); }
+
+void WebVirtualTime::waitUntil(int64_t t) {
+  if (t > now_) now_ = t;
+  if (++waitsSinceLook_ < waitsPerLook) return;
+  waitsSinceLook_ = 0;
+  const double wall = emscripten_get_now();
+  if (wall - lastRestMs_ < sliceMs) return;
+  webRest(0);
+  lastRestMs_ = emscripten_get_now();
+}
+
+WebRealTime::WebRealTime(void (*beforeRest)()) : startMs_(emscripten_get_now()), beforeRest_(beforeRest) {}
+
+int64_t WebRealTime::now() { return int64_t((emscripten_get_now() - startMs_) * 1e6); }
+
+// A browser timer fires a millisecond or more late (4 ms once timers are nested); a wait may
+// therefore end a little after t, as a real sleep may. Under a millisecond left, the rest only
+// lets waiting events run. A long wait returns early after one rest, which a real wait may do:
+// the machine waits again.
+void WebRealTime::waitUntil(int64_t t) {
+  const int64_t left = std::min(t - now(), longestRestNs);
+  if (left <= 0) return;
+  if (beforeRest_) beforeRest_();
+  webRest(left >= 1'000'000 ? double(left / 1'000'000) : 0.0);
+}

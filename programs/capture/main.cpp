@@ -1,0 +1,301 @@
+// morvane-capture: renders the show in virtual time into a video with its sound. Every refresh
+// of the virtual VGA becomes a frame (or, at another frame rate, the refresh on screen at each
+// frame's time); the sound is the virtual speaker's output over exactly the same span. Frames go
+// through a pipe to ffmpeg, which writes a video-only file while the sound goes into a WAV file;
+// a second ffmpeg run puts both into the output. Everything is written aside (temporary names,
+// or a staging folder inside an output folder) and put in place only when complete: on a
+// failure or an interrupt the capture removes only what it made, and files that were there stay.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "music/sound_settings.h"
+#include "platform/host.h"
+#include "platform/machine.h"
+#include "outputs/output_file.h"
+#include "outputs/run_outputs.h"
+#include "platform/std_descriptors.h"
+#include "show/driver.h"
+#include "programs/capture/encoding.h"
+#include "programs/capture/ffmpeg_process.h"
+#include "programs/capture/frame_picker.h"
+#include "programs/capture/frame_scaler.h"
+#include "programs/capture/interrupt.h"
+#include "programs/capture/options.h"
+#include "programs/capture/progress.h"
+#include "programs/capture/show_length.h"
+#include "programs/capture/show_output.h"
+#include "programs/capture/sound_span.h"
+#include "programs/capture/video_sinks.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int fail(const std::string& message) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "morvane-capture: %s\n", message.c_str());
+  return 1;
+}
+
+void removeFile(const std::string& path) {
+  std::error_code ec;
+  if (!path.empty()) fs::remove(path, ec);
+}
+
+// Observes the machine's progress for the terminal bar.
+class ProgressObserver final : public ScanoutObserver {
+ public:
+  ProgressObserver(Progress& progress, ShowLength& length, int64_t fromNs, int64_t toNs)
+      : progress_(progress), length_(length), fromNs_(fromNs), toNs_(toNs) {
+    if (toNs >= 0) progress_.setTotal(toNs - fromNs);
+  }
+  void onScanout(const Scanout& scanout) override {
+    if ((scanout.refresh & 7) != 0) return;
+    if (toNs_ < 0) {
+      const int64_t length = length_.poll();
+      if (length > fromNs_) progress_.setTotal(length - fromNs_);
+    }
+    progress_.update(scanout.timeNs - fromNs_);
+  }
+
+ private:
+  Progress& progress_;
+  ShowLength& length_;
+  int64_t fromNs_, toNs_;
+};
+
+// Ctrl+C or SIGTERM, or a sound file that cannot be written, stop the show at the next refresh;
+// the capture then removes its files.
+class StopObserver final : public ScanoutObserver {
+ public:
+  StopObserver(VirtualPc& pc, const std::unique_ptr<SoundSpan>& sound) : pc_(pc), sound_(sound) {}
+  void onScanout(const Scanout&) override {
+    if (!asked_ && (interrupted() || (sound_ && !sound_->error().empty()))) {
+      asked_ = true;
+      pc_.requestBreak();
+    }
+  }
+
+ private:
+  VirtualPc& pc_;
+  const std::unique_ptr<SoundSpan>& sound_;
+  bool asked_ = false;
+};
+
+// Moves every file of the staging folder into the output folder, then removes the staging one.
+bool moveInto(const std::string& staging, const std::string& folder, std::string& error) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(staging, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (std::rename(entry.path().c_str(), joinPath(folder, name).c_str()) != 0) {
+      error = "cannot write " + joinPath(folder, name) + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  if (ec) {
+    error = "cannot read " + staging + ": " + ec.message();
+    return false;
+  }
+  fs::remove(staging, ec);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  catchInterrupts();
+  openStandardDescriptors();
+  CaptureOptions options;
+  std::string error;
+  if (!parseCaptureOptions(argc - 1, argv + 1, options, error)) return fail(error);
+  if (options.help) {
+    std::fputs(captureUsage, stdout);
+    return 0;
+  }
+  const bool encoded = options.format == CaptureFormat::Mp4 || options.format == CaptureFormat::Mkv;
+  std::string ffmpeg;
+  if (encoded) {
+    ffmpeg = findProgram("ffmpeg");
+    if (ffmpeg.empty()) return fail("ffmpeg is not installed (Debian package ffmpeg); it encodes .mp4 and .mkv");
+  }
+  // The capture's sound settings are --sound (or the kit's defaults), never the environment's:
+  // the show must mix exactly the format the sound file is written in.
+  SoundSettings sound;
+  if (!options.sound.empty()) {
+    if (!parseSoundSettings(options.sound, sound, error)) return fail(error);
+    setenv("MORVANE_SOUND", options.sound.c_str(), 1);
+  } else {
+    unsetenv("MORVANE_SOUND");
+  }
+  const int rate = sound.rate;
+  const int channels = isStereo(sound.mode) ? 2 : 1;
+
+  std::error_code ec;
+  bool madeFolder = false;
+  std::string staging;
+  if (options.format == CaptureFormat::PngFolder) {
+    madeFolder = !fs::exists(options.output, ec);
+    fs::create_directories(options.output, ec);
+    if (!fs::is_directory(options.output, ec)) return fail("cannot make the folder " + options.output);
+    staging = joinPath(options.output, ".morvane-capture-" + std::to_string(getpid()) + ".part");
+    if (!fs::create_directory(staging, ec)) {
+      if (madeFolder) fs::remove(options.output, ec);
+      return fail("cannot write into " + options.output + ": " + (ec ? ec.message() : std::strerror(EEXIST)));
+    }
+  } else {
+    const fs::path parent = fs::path(options.output).parent_path();
+    if (!parent.empty() && !fs::is_directory(parent, ec)) {
+      return fail("cannot write " + options.output + ": there is no folder " + parent.string());
+    }
+    if (encoded) {
+      // ffmpeg writes beside the output: a folder it cannot write to is said here, in one line.
+      OutputFile probe;
+      std::string reason;
+      if (!probe.open(options.output, reason)) return fail("cannot write " + options.output + ": " + reason);
+    }
+  }
+  // Removes the staging folder and a folder this run made, on every early return.
+  struct Cleanup {
+    std::string staging, folder;
+    ~Cleanup() {
+      std::error_code ec;
+      if (!staging.empty()) fs::remove_all(staging, ec);
+      if (!folder.empty()) fs::remove(folder, ec);  // only when nothing else is in it
+    }
+  } cleanup{staging, madeFolder ? options.output : ""};
+
+  // The length probe is a copy of this process: made before any pipe or file of the capture.
+  ShowLength length;
+  if (options.toNs < 0 && isatty(STDERR_FILENO)) length.start();
+
+  // Files: the encoded video and the sound while the show runs, then the muxed output, which is
+  // renamed into place only when complete.
+  const std::string videoFile = encoded ? options.output + ".video.part" : "";
+  const std::string soundFile = !staging.empty() ? joinPath(staging, "morvane.wav")
+                                : options.format == CaptureFormat::RawVideo ? ""
+                                                                           : options.output + ".sound.part";
+  const std::string soundShownAs = !staging.empty() ? joinPath(options.output, "morvane.wav") : options.output;
+  const std::string muxedFile = encoded ? options.output + ".part" : "";
+
+  FrameScaler scaler(options.width(), options.height());
+  std::unique_ptr<VideoSink> sink;
+  switch (options.format) {
+    case CaptureFormat::Mp4:
+    case CaptureFormat::Mkv:
+      sink = makeEncoderSink(ffmpeg, videoEncoderArgs(options), videoFile, scaler, error);
+      break;
+    case CaptureFormat::PngFolder:
+      sink = makePngSink(options.output, staging, scaler);
+      break;
+    case CaptureFormat::RawVideo:
+      sink = makeRawSink(options.output, scaler, error);
+      break;
+  }
+  if (!sink) return fail(error);
+
+  Progress progress;
+
+  int status = -1;
+  bool stopped = false;
+  std::string failure;
+  int64_t endNs = 0;
+  uint64_t frames = 0;
+  std::unique_ptr<SoundSpan> soundSpan;
+  {
+    VirtualPc pc;
+    FramePicker picker(options.fps, options.fromNs, options.toNs, *sink, [&] {
+      stopped = true;
+      pc.requestBreak();
+    });
+    ProgressObserver progressObserver(progress, length, picker.startNs(), options.toNs);
+    pc.addObserver(&picker);
+    pc.addObserver(&progressObserver);
+    StopObserver stopObserver(pc, soundSpan);
+    pc.addObserver(&stopObserver);
+    if (!soundFile.empty()) {
+      soundSpan = std::make_unique<SoundSpan>(soundFile, soundShownAs, rate, channels, picker.firstSample(rate));
+      pc.addSoundObserver(soundSpan.get());
+    }
+    ShowOutput showOutput;
+    try {
+      char name[] = "morvane";
+      char* showArgv[] = {name, nullptr};
+      status = pc.run([&] { showMain(1, showArgv); });
+    } catch (const std::exception& e) {
+      failure = std::string("internal error: ") + e.what();
+    }
+    pc.finish();
+    completeRunOutputs();
+    const std::string printed = showOutput.release();
+    endNs = pc.nowNs();
+    Scanout last;
+    last.graphics = pc.graphics();
+    if (last.graphics) {
+      std::copy(displayMemory(), displayMemory() + 64000, last.pixels.begin());
+      last.palette = pc.dac();
+    }
+    if (!interrupted()) picker.finish(endNs, last);
+    frames = picker.frames();
+    if (failure.empty() && interrupted()) failure = "interrupted";
+    if (failure.empty() && picker.failed()) {
+      sink->finish(failure);
+      if (failure.empty()) failure = "the frames could not be written";
+    }
+    if (failure.empty() && soundSpan && !soundSpan->error().empty()) failure = soundSpan->error();
+    if (failure.empty() && !stopped && status != 0) {
+      std::fputs(printed.c_str(), stderr);
+      if (!printed.empty() && printed.back() != '\n') std::fputc('\n', stderr);
+      failure = "the show ended with status " + std::to_string(status);
+      for (const char* data : {"vt.dat", "intro.xm", "main.xm"}) {
+        if (!fs::exists(data, ec)) {
+          failure += " (run it where vt.dat, intro.xm and main.xm are: the build folder)";
+          break;
+        }
+      }
+    }
+    if (failure.empty() && frames == 0) {
+      char end[32];
+      std::snprintf(end, sizeof end, "%.2f", double(endNs) / 1e9);
+      failure = std::string("nothing to capture: the show ends at ") + end + " s";
+    }
+    if (failure.empty() && soundSpan && !soundSpan->finish(picker.sampleCount(rate), error)) failure = error;
+  }
+  progress.finish(int64_t(frames) * 1'000'000'000 / options.fps);
+  if (failure.empty() && !sink->finish(error)) failure = error.empty() ? "the video could not be written" : error;
+  if (failure.empty() && interrupted()) failure = "interrupted";
+  if (failure.empty() && encoded) {
+    FfmpegProcess mux;
+    if (!mux.start(ffmpeg, muxArgs(options, videoFile, soundFile, muxedFile), false, error) || !mux.finish(error)) {
+      failure = error;
+    } else if (std::rename(muxedFile.c_str(), options.output.c_str()) != 0) {
+      failure = "cannot write " + options.output + ": " + std::strerror(errno);
+    }
+  }
+  // ffmpeg has a Ctrl+C of its own on a terminal: its failure then is the interrupt.
+  if (!failure.empty() && interrupted()) failure = "interrupted";
+  if (failure.empty() && !staging.empty() && !moveInto(staging, options.output, error)) failure = error;
+  if (encoded) {
+    removeFile(videoFile);
+    removeFile(soundFile);
+    removeFile(muxedFile);
+  }
+  if (!failure.empty()) {
+    sink->discard();
+    return fail(failure + "; nothing was written");
+  }
+  cleanup.folder.clear();
+  std::fprintf(stderr, "morvane-capture: %llu frames (%.2f s at %d fps) written to %s\n",
+               static_cast<unsigned long long>(frames), double(frames) / options.fps, options.fps,
+               options.output.c_str());
+  // A side output of the show (its trace) that failed has said so already.
+  return anyOutputFailed() ? 1 : 0;
+}

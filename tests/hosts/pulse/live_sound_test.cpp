@@ -1,0 +1,227 @@
+// The show's sound live, through a real PulseAudio server with a null sink, recorded at the sink:
+// what is heard is what the virtual run mixes, the song position the show reads is the row being
+// heard, a suspended sink holds the show and lets it go on in step, and an ended server leaves
+// the show playing on in silence. Also the one-line words about missing sound devices.
+//
+// These tests need pulseaudio and pactl (./test.sh installs them and starts a server); they are
+// skipped, with the reason, only where no server can be started.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/pulse_server.h"
+#include "support/run_program.h"
+#include "tools/lib/score.h"
+#include "tools/lib/xm_writer.h"
+#include "programs/live_sound/live_report.h"
+
+namespace {
+
+// The intro song for these tests: rows of 50 ms, an order 1 of 12.8 s, so the intro's wait for
+// order 2 (from 12.2 s of show time on) reads the position row by row until order 2 begins near
+// 17 s. Noise, a pad and a changing lead make every stretch of the sound unlike any other.
+const char* const testSong = R"(
+song "live test"
+speed 3
+bpm 150
+channels 3
+instrument 1 "hat"  hat  decay=0.08 length=0.3 seed=9 level=0.5 volume=40 pan=60
+instrument 2 "pad"  pad  voices=3 level=0.4 volume=30 env=0:64 sustain=0
+instrument 3 "lead" lead width=0.3 level=0.4 volume=40 pan=200 env=0:64,20:30,60:0
+pattern a 64
+fill 64
+at 0-63:     C-4 01
+at 0,32:     | C-3 02
+at 0-60/4:   | | A-4 03
+at 2-62/4:   | | E-5 03
+end
+pattern b 256
+fill 256
+at 0-255:    C-4 01
+at 0-255/7:  C-4 01 v20
+at 0,64,128,192: | F-3 02
+at 0-252/4:  | | C-5 03
+at 1-253/4:  | | G-4 03
+at 2-254/4:  | | D-5 03
+at 3-255/4:  | | A#4 03
+at 0-255/5:  | | F-5 03 v30
+at 0-255/11: | | D#4 03 v50
+end
+order a b a a a a a a
+)";
+
+struct LiveFolder {
+  std::string data, work;
+};
+
+// A folder with the generated pictures and main song, and the test song as intro.xm.
+LiveFolder liveFolder(const std::string& name) {
+  LiveFolder f;
+  f.data = dataFolder(name, {"intro.xm"});
+  const std::vector<uint8_t> song = xm::writeModule(score::parse(testSong, "live test"));
+  writeFile(f.data + "/intro.xm", std::string(song.begin(), song.end()));
+  f.work = f.data + "/work";
+  std::filesystem::create_directories(f.work);
+  return f;
+}
+
+live::Options liveOptions(const LiveFolder& f, const std::string& server) {
+  live::Options o;
+  o.program = MORVANE_PROGRAM;
+  o.dataDir = f.data;
+  o.workDir = f.work;
+  o.server = server;
+  o.limitS = 90;
+  o.niceness = -10;
+  return o;
+}
+
+std::vector<double> errorsAfter(const live::Report& r, double fromS) {
+  std::vector<double> e;
+  for (const live::RowError& row : r.rows) {
+    if (row.seenS >= fromS) e.push_back(row.errorMs);
+  }
+  return e;
+}
+
+std::string failureDetails(const live::Run& run) {
+  return "status " + std::to_string(run.status) + "\nstderr: " + run.err + "\ntrace:\n" + run.trace;
+}
+
+TEST(LiveSound, TheSinkHearsTheVirtualMixAndTheShowReadsEachRowAsItIsHeard) {
+  std::string server, why;
+  if (!sharedPulseServer(server, why)) GTEST_SKIP() << why;
+  const LiveFolder f = liveFolder("live-play");
+  live::Options o = liveOptions(f, server);
+  o.stopAfterS = 20;  // in the intro's ramps: the break ends the show with code 0
+  const live::VirtualRun reference = live::runVirtual(o);
+  const live::Run run = live::runLive(o);
+  ASSERT_FALSE(run.killed) << failureDetails(run);
+  EXPECT_EQ(run.status, 0) << failureDetails(run);
+  EXPECT_TRUE(run.out.ends_with("Shutdown code:0")) << run.out;
+
+  const live::Report r = live::compare(run, reference, {f.data + "/intro.xm"});
+  ASSERT_EQ(r.songsFound, 1) << "the song was not found in the recording";
+  EXPECT_GT(r.comparedFrames, uint64_t(44100) * 15);
+  EXPECT_GE(r.matchedShare(), 0.99) << r.dropouts.size() << " dropouts";
+
+  const std::vector<double> errors = errorsAfter(r, 0);
+  ASSERT_GE(errors.size(), 50u) << "the show read too few rows while it waited on the song";
+  for (const live::RowError& e : r.rows) {
+    EXPECT_LE(std::abs(e.errorMs), 25.0) << "order " << e.order << " row " << e.row << " at " << e.seenS << " s";
+  }
+}
+
+TEST(LiveSound, ASuspendedSinkHoldsTheSongPositionAndTheShowGoesOnInStep) {
+  PulseServer own;
+  if (!own.ok()) GTEST_SKIP() << own.why();
+  const LiveFolder f = liveFolder("live-suspend");
+  live::Options o = liveOptions(f, own.address());
+  o.suspendAtS = 13;  // while the intro waits for order 2
+  o.suspendForS = 5;
+  o.stopAfterS = 26;
+  const live::VirtualRun reference = live::runVirtual(o);
+  const live::Run run = live::runLive(o);
+  ASSERT_FALSE(run.killed) << failureDetails(run);
+  EXPECT_EQ(run.status, 0) << failureDetails(run);
+
+  // No new row while the sink is suspended (after what was queued has played).
+  const live::RowsLog log = live::parseRows(run.rows);
+  const int64_t epoch = log.epoch;
+  int during = 0, after = 0;
+  for (const auto& song : log.changes) {
+    for (const live::RowsLog::Change& c : song) {
+      const int64_t ns = epoch + c.ns;
+      if (ns > run.suspendedAtNs + 300'000'000 && ns < run.resumedAtNs) ++during;
+      if (ns > run.resumedAtNs) ++after;
+    }
+  }
+  EXPECT_EQ(during, 0);
+  EXPECT_GT(after, 20);
+
+  const live::Report r = live::compare(run, reference, {f.data + "/intro.xm"});
+  ASSERT_EQ(r.songsFound, 1);
+  EXPECT_GE(r.matchedShare(), 0.99);
+  // Once the sink plays again, the show reads the rows as they are heard.
+  const double resumedS = double(run.resumedAtNs - epoch) / 1e9;
+  const std::vector<double> errors = errorsAfter(r, resumedS + 1);
+  ASSERT_GE(errors.size(), 20u);
+  for (double e : errors) EXPECT_LE(std::abs(e), 25.0);
+}
+
+TEST(LiveSound, WhenTheSoundServerEndsTheShowPlaysOnSilentlyInTime) {
+  PulseServer own;
+  if (!own.ok()) GTEST_SKIP() << own.why();
+  const LiveFolder f = liveFolder("live-server-ends");
+  // The server is ended 5 s into the show, during the intro's title.
+  std::FILE* background =
+      popen(("(sleep 5; kill -9 " + std::to_string(own.pid()) + ") >/dev/null 2>&1 &").c_str(), "r");
+  ASSERT_NE(background, nullptr);
+  pclose(background);
+  ProgramOptions p;
+  p.cwd = f.data;
+  p.env = {{"PULSE_SERVER", own.address()}, {"MORVANE_SOUND", "device=Null Output"},
+           {"MORVANE_ROWS", f.work + "/rows.txt"}};
+  p.signal = SIGTERM;
+  p.signalAfterMs = 19'000;
+  p.killAfterMs = 60'000;
+  const ProgramRun run = runProgram(p);
+  EXPECT_FALSE(run.killed);
+  EXPECT_EQ(run.status, 0) << run.err;
+  // The position went on after the server ended: order 2 of the test song (16 s into it) was
+  // read about on time.
+  const live::RowsLog log = live::parseRows(readFile(f.work + "/rows.txt"));
+  ASSERT_FALSE(log.starts.empty());
+  double order2AtS = -1;
+  for (const live::RowsLog::Change& c : log.changes.front()) {
+    if (c.order == 2 && order2AtS < 0) order2AtS = double(c.ns - log.starts.front()) / 1e9;
+  }
+  ASSERT_GE(order2AtS, 0) << "the show never saw order 2";
+  EXPECT_NEAR(order2AtS, 16.0, 1.5);
+}
+
+// Without any sound device the show says so in one line, and nothing else reaches stderr.
+TEST(LiveSound, WithoutASoundDeviceOneLineSaysSo) {
+  const std::string folder = dataFolder("no-device");
+  ProgramOptions p;
+  p.cwd = folder;
+  p.env = {{"PULSE_SERVER", "unix:" + folder + "/no-server"}, {"HOME", folder}};
+  p.signal = SIGTERM;
+  p.signalAfterMs = 2500;
+  const ProgramRun run = runProgram(p);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "morvane: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); playing without a window\n"
+            "morvane: no sound device; playing without sound\n");
+}
+
+// With device=none the host's sound system is not started at all: the show runs on its one
+// thread, where with a device the sound system's threads run beside it.
+int threadsAfterTwoSeconds(const std::string& folder, const std::string& env) {
+  const std::string command = "cd '" + folder + "' && env -i PATH=/usr/bin:/bin " + env + " '" + MORVANE_PROGRAM +
+                              "' </dev/null >/dev/null 2>&1 & pid=$!; sleep 2; ls /proc/$pid/task | wc -l; kill $pid";
+  std::FILE* p = popen(command.c_str(), "r");
+  int threads = -1;
+  if (p) {
+    if (std::fscanf(p, "%d", &threads) != 1) threads = -1;
+    pclose(p);
+  }
+  return threads;
+}
+
+TEST(LiveSound, WithNoDeviceTheHostsSoundSystemIsNotStarted) {
+  const std::string folder = dataFolder("device-none");
+  EXPECT_EQ(threadsAfterTwoSeconds(folder, "MORVANE_SOUND=device=none"), 1);
+  std::string server, why;
+  if (!sharedPulseServer(server, why)) GTEST_SKIP() << why;
+  EXPECT_GT(threadsAfterTwoSeconds(folder, "PULSE_SERVER=" + server), 1);
+}
+
+}  // namespace

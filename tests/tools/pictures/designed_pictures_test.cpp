@@ -1,0 +1,183 @@
+// How the designed pictures look on the 4:3 screen and next to the effects that show them:
+// round things round, the reveal bands in large evenly spaced type, the closing logo, the
+// credits lasting the whole scroller, and colours that flash or stamp without harm.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/pictures/archive_view.h"
+
+namespace {
+
+// The smallest rectangle around the pixels of area that satisfy keep.
+template <typename Keep>
+PixelRect boundingBox(const SlotView& v, PixelRect area, Keep keep) {
+  PixelRect box{320, v.rows, -1, -1};
+  for (int y = area.firstRow; y <= area.lastRow; ++y) {
+    for (int x = area.firstCol; x <= area.lastCol; ++x) {
+      if (!keep(x, y)) continue;
+      box = {std::min(box.firstCol, x), std::min(box.firstRow, y), std::max(box.lastCol, x),
+             std::max(box.lastRow, y)};
+    }
+  }
+  return box;
+}
+
+int inkInColumns(const SlotView& v, int firstCol, int lastCol, int firstRow, int lastRow) {
+  int count = 0;
+  for (int y = firstRow; y <= lastRow; ++y) {
+    for (int x = firstCol; x <= lastCol; ++x) count += v.at(x, y) != 0;
+  }
+  return count;
+}
+
+int brightness(std::array<int, 3> c) { return c[0] + c[1] + c[2]; }
+
+TEST(RoundOnScreen, EmblemBlockIsRoundAndInsideTheScreen) {
+  // The block of columns 243..319 is shown at the same columns, the last one on the screen's
+  // edge; a pixel is 1.2 times as tall as wide, so a round emblem is 1.2 times wider in pixels.
+  const SlotView atlas = archiveSlot(11);
+  const PixelRect box = boundingBox(atlas, {243, 35, 319, 116},
+                                    [&](int x, int y) { return atlas.at(x, y) != 0; });
+  ASSERT_GE(box.lastCol, box.firstCol) << "no emblem";
+  const double width = box.lastCol - box.firstCol + 1, height = box.lastRow - box.firstRow + 1;
+  EXPECT_NEAR(width / height, 1.2, 0.05);
+  EXPECT_GT(box.firstCol, 243);
+  EXPECT_LT(box.lastCol, 319) << "the emblem touches the screen's right edge";
+  EXPECT_GT(box.firstRow, 35);
+  EXPECT_LT(box.lastRow, 116);
+}
+
+struct RevealBand {
+  int firstRow, lastRow;
+  std::vector<int> widths;
+  int leastInkRows;  // ascender to descender: the band's type is large
+};
+
+const RevealBand revealBands[] = {
+    {45, 76, {26, 60, 77, 100, 123, 141, 174, 193, 206, 217, 226}, 26},
+    {82, 121, {27, 52, 70, 84, 95, 117, 154, 176, 192, 206}, 32},
+};
+
+TEST(RevealBands, TypeIsLargeAndEvenlySpaced) {
+  const SlotView atlas = archiveSlot(11);
+  for (const RevealBand& band : revealBands) {
+    SCOPED_TRACE("band at row " + std::to_string(band.firstRow));
+    const PixelRect ink =
+        boundingBox(atlas, {0, band.firstRow, 242, band.lastRow},
+                    [&](int x, int y) { return atlas.at(x, y) != 0; });
+    EXPECT_GE(ink.lastRow - ink.firstRow + 1, band.leastInkRows);
+    EXPECT_LE(ink.firstCol, 8) << "the band does not start at the left";
+    // Between the ink of one step and the next lies a space of a few columns: no step's
+    // text runs into the next one and no gap opens up.
+    int previousEnd = -1;
+    for (int width : band.widths) {
+      int first = -1, last = -1;
+      for (int x = std::max(previousEnd + 1, 0); x < width; ++x) {
+        if (inkInColumns(atlas, x, x, band.firstRow, band.lastRow) == 0) continue;
+        if (first < 0) first = x;
+        last = x;
+      }
+      ASSERT_GE(first, 0) << "step to width " << width << " uncovers nothing";
+      if (previousEnd >= 0) {
+        const int space = first - previousEnd - 1;
+        EXPECT_GE(space, 2) << "before the step to width " << width;
+        EXPECT_LE(space, 12) << "before the step to width " << width;
+      }
+      previousEnd = last;
+    }
+  }
+}
+
+TEST(ClosingLogo, ChromeStripThatFadesIntoTheBlackScreen) {
+  const SlotView atlas = archiveSlot(11);
+  std::set<int> colours;
+  for (int y = 0; y <= 36; ++y) {
+    for (int x = 0; x < 320; ++x) colours.insert(atlas.at(x, y));
+  }
+  EXPECT_GE(colours.size(), 40u) << "a flat logo";
+  // The strip is shown on black: its top and bottom rows are nearly black.
+  for (int y : {0, 36}) {
+    for (int x = 0; x < 320; ++x) {
+      ASSERT_LE(brightness(atlas.colour(atlas.at(x, y))), 24) << "column " << x << ", row " << y;
+    }
+  }
+}
+
+TEST(TintBackground, LogoStaysClearOfTheOverlayPlate) {
+  // The plate covers screen rows 0..72 for a while; the gold of the logo (12..14) lies below.
+  const SlotView background = archiveSlot(8);
+  for (int y = 0; y <= 72; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const int index = background.at(x, y);
+      ASSERT_FALSE(index >= 12 && index <= 14) << "column " << x << ", row " << y;
+    }
+  }
+}
+
+TEST(Credits, TextLastsUntilTheScrollerEnds) {
+  // One row scrolls away per frame over 1200 frames: the last text leaves near the end.
+  const SlotView credits = archiveSlot(15);
+  const PixelRect ink = boundingBox(credits, {0, 0, 319, credits.rows - 1},
+                                    [&](int x, int y) { return credits.at(x, y) != 0; });
+  EXPECT_GE(ink.lastRow, 1150);
+  EXPECT_GE(ink.firstRow, 180) << "the credits begin about a screen down";
+}
+
+TEST(ScrollerColours, StayWithinTheShowsPurplePinkOrangeAndBlue) {
+  // The travelling colours are the background's entries 1..largest + 3: none of them green,
+  // yellow or teal, where green would lead.
+  const SlotView field = archiveSlot(9);
+  int largest = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) largest = std::max<int>(largest, field.at(x, y));
+  }
+  for (int e = 0; e <= largest + 3; ++e) {
+    const auto c = field.colour(e);
+    EXPECT_LE(c[1], std::max(c[0], c[2])) << "entry " << e;
+    EXPECT_LE(brightness(c), 130) << "entry " << e << " too light for white text";
+  }
+}
+
+struct FlashColour {
+  const char* name;
+  int slot, entry;
+};
+
+const FlashColour flashColours[] = {{"OpeningFlash", 4, 138}};
+
+class FlashColours : public testing::TestWithParam<FlashColour> {};
+
+TEST_P(FlashColours, StrongButNeitherWhiteNorAPurePrimary) {
+  const auto c = archiveSlot(GetParam().slot).colour(GetParam().entry);
+  EXPECT_GE(brightness(c), 150);
+  EXPECT_LE(std::min({c[0], c[1], c[2]}), 56) << "white";
+  const int strong = int(std::count_if(c.begin(), c.end(), [](int v) { return v >= 32; }));
+  EXPECT_GE(strong, 2) << "a pure primary";
+}
+
+INSTANTIATE_TEST_SUITE_P(GeneratedArchive, FlashColours, testing::ValuesIn(flashColours),
+                         [](const testing::TestParamInfo<FlashColour>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(TorusStamps, ColourStandsApartFromEveryTrailRamp) {
+  // The trail ramp entry k is k times (red, green, blue) in 0 or 1, k up to 62; the song picks
+  // red, green, yellow and white while the stamps show.
+  const auto stamp = archiveSlot(5).colour(255);
+  const int hues[][3] = {{1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 1, 1}};
+  for (const auto& hue : hues) {
+    for (int k = 0; k <= 62; ++k) {
+      int apart = 0;
+      for (int c = 0; c < 3; ++c) apart = std::max(apart, std::abs(stamp[size_t(c)] - k * hue[c]));
+      ASSERT_GE(apart, 16) << "hue " << hue[0] << hue[1] << hue[2] << " at " << k;
+    }
+  }
+}
+
+}  // namespace
