@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/install-packages.sh
-install_missing_packages pulseaudio pulseaudio-utils
+install_missing_packages pulseaudio pulseaudio-utils xvfb
 
 jobs=$(nproc)
 
