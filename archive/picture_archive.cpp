@@ -1,7 +1,8 @@
-// The picture archive reader. The file is opened, positioned, read and closed on every call.
-// A file that cannot be opened, that is not a regular file of the archive's length (a FIFO, a
-// device such as /dev/zero, a longer or shorter file), or that ends before the slot does cannot
-// show the picture: the display goes back to text mode and the process ends with a message.
+// The picture archive reader. The file is opened, positioned, read and closed on every call, and
+// each slot is read where it lies: bytes past the last slot are never read, and a short file
+// serves every slot it holds whole. A file that cannot be opened, that is not a regular file (a
+// FIFO, a device such as /dev/zero, a folder), or that ends before the slot does cannot show the
+// picture: the display goes back to text mode and the process ends with a message.
 #include "archive/picture_archive.h"
 
 #include <cstdio>
@@ -21,10 +22,9 @@ namespace {
 }  // namespace
 
 void loadPicture(uint8_t* palette, uint8_t* dest, uint32_t size, int slot) {
-  uint64_t length = 0;
-  std::FILE* file = openRegularFile(archiveFileName, &length);
+  std::FILE* file = openRegularFile(archiveFileName);
   if (!file) archiveFailed(nullptr);
-  if (length != archiveFileBytes) archiveFailed(file);
+  // A read that comes back short is a file that ends inside the slot.
   const long offset = long(archiveSlotOffset(slot));
   if (std::fseek(file, offset, SEEK_SET) != 0 || std::fread(dest, 1, size, file) != size) archiveFailed(file);
   if (std::fseek(file, offset + long(size), SEEK_SET) != 0 ||

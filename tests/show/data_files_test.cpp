@@ -1,7 +1,7 @@
-// Data files that are not regular files, or not the archive's length: a FIFO (which would block
-// the open for good), /dev/zero and /dev/urandom (which never end), a vt.dat longer than the
-// archive. Each is refused with the file's own message and status 1; a regular vt.dat of the
-// right length plays whatever its bytes.
+// Data files that are not regular files: a FIFO (which would block the open for good), /dev/zero
+// and /dev/urandom (which never end), a folder. Each is refused with the file's own message and
+// status 1. A regular vt.dat plays whatever its bytes, also with bytes past its last slot; one that
+// ends inside the slot the intro loads first fails there.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Kind { Fifo, Zero, Random, Longer, Noise };
+enum class Kind { Fifo, Zero, Random, Folder, Longer, Shorter, Noise };
 
 struct DataCase {
   const char* file;
@@ -31,7 +31,9 @@ TEST(DataFiles, OnlyARegularFileOfTheRightKindIsRead) {
       {"vt.dat", Kind::Fifo, archive, 1},
       {"vt.dat", Kind::Zero, archive, 1},
       {"vt.dat", Kind::Random, archive, 1},
-      {"vt.dat", Kind::Longer, archive, 1},
+      {"vt.dat", Kind::Folder, archive, 1},
+      {"vt.dat", Kind::Longer, "Shutdown code:0", 0},
+      {"vt.dat", Kind::Shorter, archive, 1},
       {"vt.dat", Kind::Noise, "Shutdown code:0", 0},
       {"intro.xm", Kind::Fifo, "Music error: cannot read the song file (intro.xm)", 1},
       {"intro.xm", Kind::Zero, "Music error: cannot read the song file (intro.xm)", 1},
@@ -53,9 +55,17 @@ TEST(DataFiles, OnlyARegularFileOfTheRightKindIsRead) {
       case Kind::Random:
         fs::create_symlink("/dev/urandom", path);
         break;
-      case Kind::Longer:
-        writeFile(path, readFile(std::string(MORVANE_BUILD_DIR) + "/vt.dat") + std::string(768, '\0'));
+      case Kind::Folder:
+        fs::create_directory(path);
         break;
+      case Kind::Longer:
+        writeFile(path, readFile(std::string(MORVANE_BUILD_DIR) + "/vt.dat") + std::string(5000, '\x3f'));
+        break;
+      case Kind::Shorter: {
+        const std::string bytes = readFile(std::string(MORVANE_BUILD_DIR) + "/vt.dat");
+        writeFile(path, bytes.substr(0, bytes.size() - 1));
+        break;
+      }
       case Kind::Noise: {
         std::mt19937 random(20261213);
         std::string bytes(archiveFileBytes, '\0');
