@@ -5,6 +5,7 @@
 // a second ffmpeg run puts both into the output. Everything is written aside (temporary names,
 // or a staging folder inside an output folder) and put in place only when complete: on a
 // failure or an interrupt the capture removes only what it made, and files that were there stay.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "music/sound_settings.h"
 #include "platform/host.h"
@@ -91,21 +93,57 @@ class StopObserver final : public ScanoutObserver {
   bool asked_ = false;
 };
 
-// Moves every file of the staging folder into the output folder, then removes the staging one.
-bool moveInto(const std::string& staging, const std::string& folder, std::string& error) {
+// Moves every file of the staging folder into the output folder, all or nothing. A file of the
+// folder under a new file's name is set aside into the staging folder's ".earlier" first; when a
+// move fails, every file moved in so far is taken out again and every file set aside goes back,
+// so the folder holds either the whole new capture or what it held before. `kept` is set when a
+// file set aside could not go back: the staging folder, which then holds it, must stay.
+bool moveInto(const std::string& staging, const std::string& folder, std::string& error, bool& kept) {
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(staging, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (std::rename(entry.path().c_str(), joinPath(folder, name).c_str()) != 0) {
-      error = "cannot write " + joinPath(folder, name) + ": " + std::strerror(errno);
-      return false;
-    }
-  }
+  const std::string earlier = joinPath(staging, ".earlier");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(staging, ec)) names.push_back(entry.path().filename().string());
   if (ec) {
     error = "cannot read " + staging + ": " + ec.message();
     return false;
   }
-  fs::remove(staging, ec);
+  if (!fs::create_directory(earlier, ec)) {
+    error = "cannot write into " + staging + ": " + (ec ? ec.message() : std::strerror(EEXIST));
+    return false;
+  }
+  struct Moved {
+    std::string name;
+    bool setAside;
+  };
+  std::vector<Moved> moved;
+  for (const std::string& name : names) {
+    const std::string target = joinPath(folder, name), aside = joinPath(earlier, name);
+    struct stat st = {};
+    const bool exists = lstat(target.c_str(), &st) == 0;
+    int failure = 0;
+    if (exists && S_ISDIR(st.st_mode)) {
+      failure = EISDIR;  // a folder of the user's is never set aside in place of a file
+    } else if (exists && std::rename(target.c_str(), aside.c_str()) != 0) {
+      failure = errno;
+    } else if (std::rename(joinPath(staging, name).c_str(), target.c_str()) != 0) {
+      failure = errno;
+      if (exists && std::rename(aside.c_str(), target.c_str()) != 0) kept = true;
+    }
+    if (failure != 0) {
+      error = "cannot write " + target + ": " + std::strerror(failure);
+      for (auto m = moved.rbegin(); m != moved.rend(); ++m) {
+        const std::string back = joinPath(folder, m->name);
+        if (m->setAside) {
+          if (std::rename(joinPath(earlier, m->name).c_str(), back.c_str()) != 0) kept = true;
+        } else {
+          unlink(back.c_str());
+        }
+      }
+      if (kept) error += " (the folder's earlier files are in " + earlier + ")";
+      return false;
+    }
+    moved.push_back({name, exists});
+  }
   return true;
 }
 
@@ -276,13 +314,19 @@ int main(int argc, char** argv) {
     FfmpegProcess mux;
     if (!mux.start(ffmpeg, muxArgs(options, videoFile, soundFile, muxedFile), false, error) || !mux.finish(error)) {
       failure = error;
+    } else if (interrupted()) {
+      // ffmpeg is in the capture's process group, so a Ctrl+C reached it too, and an ffmpeg that
+      // stops early may still end with status 0: after an interrupt its file is not trusted.
+      failure = "interrupted";
     } else if (std::rename(muxedFile.c_str(), options.output.c_str()) != 0) {
       failure = "cannot write " + options.output + ": " + std::strerror(errno);
     }
   }
   // ffmpeg has a Ctrl+C of its own on a terminal: its failure then is the interrupt.
   if (!failure.empty() && interrupted()) failure = "interrupted";
-  if (failure.empty() && !staging.empty() && !moveInto(staging, options.output, error)) failure = error;
+  bool earlierKept = false;
+  if (failure.empty() && !staging.empty() && !moveInto(staging, options.output, error, earlierKept)) failure = error;
+  if (earlierKept) cleanup.staging.clear();
   if (encoded) {
     removeFile(videoFile);
     removeFile(soundFile);

@@ -1,8 +1,9 @@
-// morvane-capture when things go wrong: Ctrl+C or SIGTERM while ffmpeg has stopped reading or
-// the show cannot end (on a terminal, where a child process probes the show's length), a full
-// disk under an output folder holding the user's files or over an existing raw file, a folder
-// that cannot be written, an ffmpeg that fails. Each ends in one line with status 1, removes
-// only what the capture made and leaves no process behind.
+// morvane-capture when things go wrong: Ctrl+C or SIGTERM while ffmpeg has stopped reading, while
+// it puts video and sound together, or while the show cannot end (on a terminal, where a child
+// process probes the show's length), a full disk under an output folder holding the user's files
+// or over an existing raw file, a frame's name taken by a folder of the user's, a folder that
+// cannot be written, an ffmpeg that fails. Each ends in one line with status 1, removes only what
+// the capture made, leaves the user's files as they were and leaves no process behind.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -95,12 +96,21 @@ struct StopCase {
 
 TEST_F(CaptureFailureTest, AnInterruptEndsEveryCaptureAndLeavesNothing) {
   const std::string neverReads = "exec sleep 1000", readsAll = "exec cat >/dev/null";
+  // The second run (-nostdin) puts video and sound together: it writes part of the output, then
+  // Ctrl+C reaches the whole group while it works; it either dies of it or ends with status 0.
+  const auto ctrlCWhileMuxing = [](const std::string& onInterrupt) {
+    return "case \" $* \" in *\" -nostdin \"*) ;; *) exec cat >/dev/null ;; esac\n" + onInterrupt +
+           "\nfor last; do :; done\necho partial >\"$last\"\nkill -INT 0\nsleep 1";
+  };
   const std::vector<StopCase> cases = {
       {"ffmpeg stops reading, SIGTERM", neverReads, false, false, SIGTERM, false, 0, "a.mkv", {"--to", "30"}},
       {"ffmpeg stops reading, Ctrl+C on a terminal", neverReads, false, true, SIGINT, true, 0, "a.mkv", {}},
       {"endless show, SIGTERM on a terminal", readsAll, true, true, SIGTERM, false, 0, "a.mp4", {}},
       {"endless show, Ctrl+C on a terminal", readsAll, true, true, SIGINT, true, 0, "a.mp4", {}},
       {"endless show into a folder, SIGTERM on a terminal", "", true, true, SIGTERM, false, 0, "frames/", {}},
+      {"Ctrl+C while muxing, ffmpeg dies of it", ctrlCWhileMuxing(""), false, false, 0, false, 0, "a.mp4", {"--to", "1"}},
+      {"Ctrl+C while muxing, ffmpeg ends with 0", ctrlCWhileMuxing("trap 'exit 0' INT"), false, false, 0, false, 0,
+       "a.mkv", {"--to", "1"}},
       {"SIGINT pending at start", "", false, false, 0, false, SIGINT, "frames/", {"--to", "2"}},
   };
   for (const StopCase& c : cases) {
@@ -108,6 +118,9 @@ TEST_F(CaptureFailureTest, AnInterruptEndsEveryCaptureAndLeavesNothing) {
     fs::remove_all(path("out"));
     fs::create_directories(path("out"));
     if (!c.ffmpeg.empty()) fakeFfmpeg(c.ffmpeg);
+    // A video file made earlier must come through any interrupt as it was.
+    const bool toFile = c.output.back() != '/';
+    if (toFile) writeFile(path("out/" + c.output), userBytes);
     std::vector<std::string> args = c.args;
     args.push_back(path("out/" + c.output));
     GuardedRun r = run(args);
@@ -124,7 +137,10 @@ TEST_F(CaptureFailureTest, AnInterruptEndsEveryCaptureAndLeavesNothing) {
     EXPECT_FALSE(result.groupLeft);
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(result.err.find("morvane-capture: interrupted; nothing was written") != std::string::npos) << result.err;
-    EXPECT_EQ(folderEntries(path("out")), std::vector<std::string>{});
+    EXPECT_EQ(folderEntries(path("out")), toFile ? std::vector<std::string>{c.output} : std::vector<std::string>{});
+    if (toFile) {
+      EXPECT_EQ(readFile(path("out/" + c.output)), userBytes);
+    }
   }
 }
 
@@ -145,6 +161,13 @@ TEST_F(CaptureFailureTest, AFailureIsOneLineAndTheUsersFilesSurvive) {
     writeFile(t.path("out/frames/morvane.wav"), userBytes);
     return std::vector<std::string>{"--from", "5", "--to", "6", "--sound", "rate=8000,mode=mono", t.path("out/frames/")};
   };
+  // A folder of the user's under a frame's name: that frame cannot be moved in, so none is.
+  const auto frameNameTaken = [userFrames](CaptureFailureTest& t) {
+    std::vector<std::string> args = userFrames(t);
+    fs::create_directories(t.path("out/frames/000001.png"));
+    writeFile(t.path("out/frames/000001.png/mine"), userBytes);
+    return args;
+  };
   const auto userRaw = [](CaptureFailureTest& t) {
     writeFile(t.path("out/clip.rgb"), userBytes);
     return std::vector<std::string>{"--raw-video", "--from", "5", "--to", "6", t.path("out/clip.rgb")};
@@ -162,6 +185,8 @@ TEST_F(CaptureFailureTest, AFailureIsOneLineAndTheUsersFilesSurvive) {
       {"a frame on a full disk", userFrames, 5000, false,
        "cannot write {out}/frames/000000.png: File too large; nothing was written",
        {"frames"}},
+      {"a frame's name taken by a folder", frameNameTaken, -1, false,
+       "cannot write {out}/frames/000001.png: Is a directory; nothing was written", {"frames"}},
       {"raw video over a user's file on a full disk", userRaw, 100'000, false,
        "cannot write {out}/clip.rgb: File too large; nothing was written", {"clip.rgb"}},
       {"a read-only folder", readOnly, -1, true, "cannot write {out}/clip.mkv: Permission denied", {}},
@@ -178,6 +203,7 @@ TEST_F(CaptureFailureTest, AFailureIsOneLineAndTheUsersFilesSurvive) {
       continue;
     }
     GuardedRun r = run(c.setUp(*this));
+    const std::vector<std::string> userEntries = folderEntries(path("out/frames"));
     r.pathPrefix = path("bin") + ":";
     r.fileSizeLimit = c.fileSizeLimit;
     r.unprivileged = c.unprivileged;
@@ -189,7 +215,7 @@ TEST_F(CaptureFailureTest, AFailureIsOneLineAndTheUsersFilesSurvive) {
     EXPECT_EQ(result.err, line);
     EXPECT_EQ(folderEntries(path("out")), c.left);
     if (fs::is_directory(path("out/frames"))) {
-      EXPECT_EQ(folderEntries(path("out/frames")), (std::vector<std::string>{"000000.png", "morvane.wav"}));
+      EXPECT_EQ(folderEntries(path("out/frames")), userEntries);
       EXPECT_EQ(readFile(path("out/frames/000000.png")), userBytes);
       EXPECT_EQ(readFile(path("out/frames/morvane.wav")), userBytes);
     }
