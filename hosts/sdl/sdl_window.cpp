@@ -22,6 +22,7 @@
 #include "hosts/native/host_sound.h"
 #include "platform/machine_core.h"
 #include "outputs/png_writer.h"
+#include "outputs/screenshot_name.h"
 #include "hosts/sdl/sdl_backend.h"
 #include "hosts/sdl/sharp_scaler.h"
 #include "platform/show_main.h"
@@ -104,20 +105,16 @@ bool isModifierOnly(SDL_Keycode key) {
 
 // Saves the picture as the first free morvane-NNN.png in the current directory.
 void saveScreenshot(const Scanout& picture) {
-  for (int n = 1; n < 10000; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "morvane-%03d.png", n);
-    if (std::FILE* f = std::fopen(name, "rb")) {
-      std::fclose(f);
-      continue;
-    }
-    std::string error;
-    if (writeIndexedPng(name, picture.pixels.data(), 320, 200, picture.palette, error)) {
-      std::fprintf(stderr, "morvane: screenshot saved as %s\n", name);
-    } else {
-      std::fprintf(stderr, "morvane: screenshot failed: %s\n", error.c_str());
-    }
+  const std::string name = freeScreenshotName();
+  if (name.empty()) {
+    std::fprintf(stderr, "morvane: screenshot failed: morvane-001.png to morvane-9999.png are all taken\n");
     return;
+  }
+  std::string error;
+  if (writeIndexedPng(name, picture.pixels.data(), 320, 200, picture.palette, error)) {
+    std::fprintf(stderr, "morvane: screenshot saved as %s\n", name.c_str());
+  } else {
+    std::fprintf(stderr, "morvane: screenshot failed: %s\n", error.c_str());
   }
 }
 
