@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-std::FILE* openRegularFile(const char* path, uint64_t* size) {
+std::FILE* openRegularFile(const char* path) {
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return nullptr;
   struct stat st = {};
@@ -25,6 +25,5 @@ std::FILE* openRegularFile(const char* path, uint64_t* size) {
     errno = error;
     return nullptr;
   }
-  if (size) *size = uint64_t(st.st_size);
   return file;
 }
