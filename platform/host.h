@@ -31,6 +31,11 @@ class ScanoutObserver {
   // False for an observer that never looks at the picture: with none that does, a resting show
   // in real time is not woken to scan out a refresh that nobody sees.
   virtual bool watchesPicture() const { return true; }
+  // True for what the viewer sees and uses (the window, the page's canvas, the terminal's keys),
+  // false for the files a run writes. A run that starts later in the show (MORVANE_START) tells
+  // a viewer nothing before that moment: the video mode as it is then, and every refresh from
+  // then on.
+  virtual bool viewer() const { return false; }
 };
 
 // The clock-driven sound output as it plays (virtual time, or no device): `frames` interleaved
@@ -50,6 +55,8 @@ struct MachineOptions {
   std::vector<uint32_t> shotTimesMs;  // MORVANE_SHOT_AT
   std::string wavPath;                // MORVANE_WAV, virtual time only
   uint64_t failAllocation = 0;        // MORVANE_FAIL_ALLOC: the Nth memory request fails (1-based)
+  // MORVANE_START: the machine runs in virtual time up to this moment (ns), then on its own clock.
+  int64_t startNs = 0;
 };
 
 // Reads the MORVANE_* settings. On a malformed one returns false with a one-line reason.

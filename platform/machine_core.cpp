@@ -34,9 +34,17 @@ constexpr int64_t catchUpNs = 14'000'000;
 constexpr int64_t sameChangeNs = 1'000'000;
 }  // namespace
 
-Machine::Machine(const MachineOptions& options, std::unique_ptr<TimeBase> time, HostSoundFactory sound)
+Machine::Machine(const MachineOptions& options, std::unique_ptr<TimeBase> time, HostSoundFactory sound,
+                 std::unique_ptr<TimeBase> prelude)
     : options_(options), time_(std::move(time)), hostSoundFactory_(std::move(sound)) {
   std::sort(options_.keyTimesMs.begin(), options_.keyTimesMs.end());
+  if (options_.startNs > 0) {
+    auto starting = std::make_unique<StartingTime>(prelude ? std::move(prelude) : std::make_unique<VirtualTime>(),
+                                                   std::move(time_));
+    startingTime_ = starting.get();
+    time_ = std::move(starting);
+    live_ = false;
+  }
   previous_ = currentMachine;
   currentMachine = this;
 }
@@ -68,6 +76,7 @@ int64_t Machine::nextEventTime() const {
   int64_t t = refreshTime(nextRefresh_);
   if (timerHandler_) t = std::min(t, tickTime(nextTick_));
   if (nextKey_ < options_.keyTimesMs.size()) t = std::min(t, int64_t(options_.keyTimesMs[nextKey_]) * 1'000'000);
+  if (!live_) t = std::min(t, options_.startNs);
   return t;
 }
 
@@ -108,9 +117,13 @@ void Machine::advance() {
     const int64_t tickAt = timerHandler_ ? tickTime(nextTick_) : never;
     const int64_t keyAt =
         nextKey_ < options_.keyTimesMs.size() ? int64_t(options_.keyTimesMs[nextKey_]) * 1'000'000 : never;
-    const int64_t at = std::min({refreshAt, tickAt, keyAt});
+    const int64_t startAt = live_ ? never : options_.startNs;
+    const int64_t at = std::min({refreshAt, tickAt, keyAt, startAt});
     if (at > now) break;
-    if (at == keyAt) {
+    if (at == startAt) {
+      // Before the refresh of the same moment: that refresh is the first picture shown.
+      goLive();
+    } else if (at == keyAt) {
       keyLatched_ = true;
       ++nextKey_;
     } else if (at == tickAt) {
@@ -140,11 +153,35 @@ void Machine::advance() {
   }
 }
 
+// The moment a run that starts later in the show begins for its viewer. The machine stands at
+// that moment of virtual time, exactly where a full run would be; from here its own clock goes
+// on (real time continues from this machine time), the viewers are told the video mode and get
+// every refresh from now on, and the song that plays goes on on a sound device from the first
+// frame not yet mixed.
+void Machine::goLive() {
+  const int64_t at = time_->now();
+  pumpClockSound(at);
+  startingTime_->handOver();
+  live_ = true;
+  pictureWatched_ = false;
+  for (ScanoutObserver* o : observers_) {
+    pictureWatched_ = pictureWatched_ || o->watchesPicture();
+    if (o->viewer()) o->onVideoMode(graphics_);
+  }
+  if (clockSound_ && !time_->isVirtual() && soundRequest_.device != SoundDevice::None) {
+    clockSound_ = false;
+    SoundRequest request = soundRequest_;
+    request.deviceName = soundRequestName_.c_str();
+    openDeviceSound(request, soundPull_, soundContext_, soundPulled_);
+  }
+}
+
 void Machine::scanOut(uint64_t refresh, int64_t at) {
   scanout_.graphics = graphics_;
   // In real time with nobody looking at the picture, only the pacing of whole-picture writes
-  // needs the refresh: the copy is left out.
-  if (pictureWatched_ || time_->isVirtual()) {
+  // needs the refresh: the copy is left out; so too on the way to a later start, when only
+  // viewers would look.
+  if (pictureWatched_ || (time_->isVirtual() && live_)) {
     if (graphics_) {
       scanout_.pixels = display_;
       scanout_.palette = dac_;
@@ -156,7 +193,9 @@ void Machine::scanOut(uint64_t refresh, int64_t at) {
   scanout_.refresh = refresh;
   scanout_.timeNs = at;
   wholeWritePending_ = false;
-  for (ScanoutObserver* o : observers_) o->onScanout(scanout_);
+  for (ScanoutObserver* o : observers_) {
+    if (tells(o)) o->onScanout(scanout_);
+  }
 }
 
 void Machine::pumpClockSound(int64_t now) {
@@ -277,7 +316,9 @@ void Machine::setVideoMode(uint8_t mode) {
   }
   dacWriteIndex_ = dacReadIndex_ = 0;
   dacWriteComponent_ = dacReadComponent_ = 0;
-  for (ScanoutObserver* o : observers_) o->onVideoMode(graphics_);
+  for (ScanoutObserver* o : observers_) {
+    if (tells(o)) o->onVideoMode(graphics_);
+  }
 }
 
 void Machine::beforeWholeScreenWrite() {
@@ -427,11 +468,19 @@ bool Machine::openSound(const SoundRequest& request, SoundPull pull, void* conte
   touch();
   advance();
   closeSound();
+  soundRequest_ = request;
+  soundRequestName_ = request.deviceName ? request.deviceName : "";
   if (time_->isVirtual() || request.device == SoundDevice::None) {
     if (!time_->isVirtual() && device_) device_.reset();
     openClockSound(request, pull, context);
     return true;
   }
+  return openDeviceSound(request, pull, context, 0);
+}
+
+// The song's stream from frame `fromFrame` on a device (the frames before it were mixed already),
+// or, without one, played on silently in time.
+bool Machine::openDeviceSound(const SoundRequest& request, SoundPull pull, void* context, uint64_t fromFrame) {
   const std::string name = request.device == SoundDevice::Named && request.deviceName ? request.deviceName : "";
   // The device of the last song plays on between songs; it is opened again only when it is gone
   // or something else is asked for.
@@ -450,6 +499,7 @@ bool Machine::openSound(const SoundRequest& request, SoundPull pull, void* conte
   if (device_) {
     device_->attach(pull, context);
     deviceAttached_ = true;
+    deviceFromFrame_ = fromFrame;
     soundRate_ = request.rate;
     soundChannels_ = request.channels;
     soundPull_ = pull;
@@ -458,13 +508,17 @@ bool Machine::openSound(const SoundRequest& request, SoundPull pull, void* conte
   }
   if (lost) {
     say("the sound device is gone and cannot be opened again; playing on without sound");
-  } else if (request.device == SoundDevice::Named) {
+  } else if (request.device == SoundDevice::Named && fromFrame == 0) {
     return false;
   } else if (!noDeviceSaid_) {
     say("no sound device; playing without sound");
   }
   noDeviceSaid_ = true;
-  openClockSound(request, pull, context);
+  if (fromFrame == 0) {
+    openClockSound(request, pull, context);
+  } else {
+    clockSound_ = true;  // the clock output goes on from where it is
+  }
   return true;
 }
 
@@ -494,8 +548,8 @@ void Machine::closeSound() {
 // is skipped, so the song goes on where it was mixed up to once the clock gets there.
 void Machine::playOnWithoutDevice() {
   const int64_t now = time_->now();
-  const uint64_t heard = device_->framesHeard();
-  const uint64_t mixed = std::max(device_->framesMixed(), heard);
+  const uint64_t heard = deviceFromFrame_ + device_->framesHeard();
+  const uint64_t mixed = std::max(deviceFromFrame_ + device_->framesMixed(), heard);
   device_->detach();
   deviceAttached_ = false;
   clockSound_ = true;
@@ -505,7 +559,7 @@ void Machine::playOnWithoutDevice() {
 
 uint64_t Machine::soundFramesHeard() {
   if (device_ && deviceAttached_ && !device_->alive()) playOnWithoutDevice();
-  if (device_ && deviceAttached_) return device_->framesHeard();
+  if (device_ && deviceAttached_) return deviceFromFrame_ + device_->framesHeard();
   if (clockSound_) return uint64_t(__int128(time_->now() - soundOpenedAt_) * soundRate_ / 1'000'000'000);
   return 0;
 }
@@ -514,7 +568,10 @@ uint64_t Machine::soundLateFrames() { return device_ ? device_->lateFrames() : 0
 
 int64_t Machine::soundFrameDueNs(uint64_t frames) {
   if (device_ && deviceAttached_ && !device_->alive()) playOnWithoutDevice();
-  if (device_ && deviceAttached_) return device_->frameDueNs(frames);
+  if (device_ && deviceAttached_) {
+    // Frames mixed before the device took over were never played: they count as heard.
+    return frames > deviceFromFrame_ ? device_->frameDueNs(frames - deviceFromFrame_) : time_->now();
+  }
   if (clockSound_) return soundOpenedAt_ + int64_t((__int128(frames) * 1'000'000'000 + soundRate_ - 1) / soundRate_);
   return -1;
 }

@@ -14,6 +14,7 @@
 
 #include "platform/host.h"
 #include "platform/machine.h"
+#include "platform/starting_time.h"
 #include "platform/time_base.h"
 
 class WavWriter;
@@ -62,7 +63,10 @@ class Machine {
   static constexpr int64_t retraceNs = 1'430'000;      // retrace bit after each scan-out
   static constexpr int64_t pitClockHz = 1'193'182;
 
-  Machine(const MachineOptions& options, std::unique_ptr<TimeBase> time, HostSoundFactory sound = {});
+  // With options.startNs, the machine runs on `prelude` (virtual time; a plain one when null) up
+  // to that moment and then hands over to `time`: see goLive().
+  Machine(const MachineOptions& options, std::unique_ptr<TimeBase> time, HostSoundFactory sound = {},
+          std::unique_ptr<TimeBase> prelude = nullptr);
   ~Machine();
 
   static Machine* current();
@@ -93,7 +97,7 @@ class Machine {
   // Host-facing.
   void addObserver(ScanoutObserver* observer) {
     observers_.push_back(observer);
-    pictureWatched_ = pictureWatched_ || observer->watchesPicture();
+    pictureWatched_ = pictureWatched_ || (tells(observer) && observer->watchesPicture());
   }
   void addSoundObserver(SoundObserver* observer) { soundObservers_.push_back(observer); }
   void pressKey() { hostKey_.store(true); }
@@ -109,6 +113,8 @@ class Machine {
   size_t blocksInUse() const { return blocks_.size(); }
   // At the end of the process: closes the sound, completes the WAV file, releases every block.
   void finish();
+  // False while a run that starts later in the show is still on its way there.
+  bool live() const { return live_; }
 
  private:
   void advance();
@@ -126,13 +132,19 @@ class Machine {
     hintReadings_ = 0;
     wokeFromQuiet_ = false;
   }
+  bool tells(const ScanoutObserver* observer) const { return live_ || !observer->viewer(); }
+  void goLive();
   HostSound* hostSound();
+  bool openDeviceSound(const SoundRequest& request, SoundPull pull, void* context, uint64_t fromFrame);
   void openClockSound(const SoundRequest& request, SoundPull pull, void* context);
   void playOnWithoutDevice();
   void say(const char* line);
 
   MachineOptions options_;
   std::unique_ptr<TimeBase> time_;
+  // A run that starts later in the show: the clock that hands over at options_.startNs.
+  StartingTime* startingTime_ = nullptr;
+  bool live_ = true;
   HostSoundFactory hostSoundFactory_;
   std::unique_ptr<HostSound> hostSound_;
   bool hostSoundTried_ = false;
@@ -175,6 +187,11 @@ class Machine {
   // Sound
   std::unique_ptr<SoundDeviceOutput> device_;
   std::string deviceName_;  // the name it was opened with; empty for the default device
+  // The stream's frame that the device's first frame carries: the song mixed before the device
+  // took over (in virtual time, on the way to the moment a run starts at) is not played again.
+  uint64_t deviceFromFrame_ = 0;
+  SoundRequest soundRequest_;     // the open stream's request (its device name below)
+  std::string soundRequestName_;
   bool deviceAttached_ = false;
   bool noDeviceSaid_ = false;
   bool clockSound_ = false;

@@ -6,6 +6,7 @@
 
 #include "platform/decimal.h"
 #include "platform/host.h"
+#include "platform/show_moment.h"
 
 namespace {
 
@@ -67,6 +68,13 @@ bool machineOptionsFromEnvironment(MachineOptions& options, std::string& error) 
       return false;
     }
     options.failAllocation = n[0];
+  }
+  if (const char* start = setting("MORVANE_START")) {
+    if (!parseShowMoment(start, options.startNs)) {
+      error = std::string("MORVANE_START must be a moment of the show in seconds such as 190 or 51.5, or M:SS such "
+                          "as 3:10 (got \"") + start + "\")";
+      return false;
+    }
   }
   return true;
 }

@@ -17,16 +17,20 @@ RealTime::~RealTime() {
   if (wakeFd_ >= 0) close(wakeFd_);
 }
 
-int64_t RealTime::now() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_)
+int64_t RealTime::hostNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
+
+int64_t RealTime::now() { return hostNs() - originNs_.load(std::memory_order_relaxed); }
+
+void RealTime::continueFrom(int64_t t) { originNs_.store(hostNs() - t); }
 
 void RealTime::waitUntil(int64_t t) {
   const int64_t left = t - now();
   if (left <= 0) return;
   if (wakeFd_ < 0) {
-    std::this_thread::sleep_until(start_ + std::chrono::nanoseconds(t));
+    std::this_thread::sleep_for(std::chrono::nanoseconds(left));
     return;
   }
   struct pollfd p = {wakeFd_, POLLIN, 0};

@@ -2,6 +2,7 @@
 // that follows the host's monotonic clock and sleeps through waits.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,8 @@ class TimeBase {
   // Ends a wait in progress (or the next one) at once; from any thread or a signal handler.
   virtual void wake() {}
   virtual bool isVirtual() const = 0;
+  // From now on, now() goes on from t (a clock taking over from another one at machine time t).
+  virtual void continueFrom(int64_t t) = 0;
 };
 
 class VirtualTime final : public TimeBase {
@@ -26,6 +29,7 @@ class VirtualTime final : public TimeBase {
     if (t > now_) now_ = t;
   }
   bool isVirtual() const override { return true; }
+  void continueFrom(int64_t t) override { now_ = t; }
 
  private:
   int64_t now_ = 0;
@@ -39,9 +43,12 @@ class RealTime final : public TimeBase {
   void waitUntil(int64_t t) override;
   void wake() override;
   bool isVirtual() const override { return false; }
+  void continueFrom(int64_t t) override;
 
  private:
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  static int64_t hostNs();
+  // The host's steady clock at machine time 0; other threads (sound devices) read the clock.
+  std::atomic<int64_t> originNs_{hostNs()};
   int wakeFd_ = -1;  // an eventfd: a write ends the wait
 };
 

@@ -3,7 +3,9 @@
 // letterboxed, passes keys on, shows the console in text mode and the end text at the end.
 // `?clock=virtual` runs the show in virtual time at once, as fast as it can; `?shots=ms,...`
 // gives checksums of the pictures at those times; `?keys=ms,...` presses keys in virtual time
-// and `?wav=1` keeps the mixed sound as a WAV file in the program's file system.
+// and `?wav=1` keeps the mixed sound as a WAV file in the program's file system. `?t=SECONDS`
+// (or M:SS) starts the show at that moment (MORVANE_START); "Link to this moment" puts the link
+// to the moment on screen into the address bar, copies it and shows it.
 // The state is on window.morvane for tests.
 'use strict';
 
@@ -37,6 +39,7 @@
     clockMs: function () { return module ? module._morvane_clock_ms() : -1; },
     lateFrames: function () { return module ? module._morvane_late_frames() : 0; },
     start: start,
+    momentLink: momentLink,
   };
 
   function readFile(path) {
@@ -168,6 +171,29 @@
     if (module && state.state === 'running') module._morvane_request_break();
   });
 
+  // ---- a link to the moment on screen ---------------------------------------------------------
+  // The machine clock is the show's time: the link starts a new visit there, to a tenth of a
+  // second, with the page's other settings kept.
+  var momentButton = document.getElementById('moment');
+  var momentView = document.getElementById('moment-link');
+  function momentLink() {
+    var ms = state.clockMs();
+    if (ms < 0) return null;
+    var link = new URL(location.href);
+    link.searchParams.set('t', (Math.floor(ms / 100) / 10).toFixed(1));
+    return link.toString();
+  }
+  momentButton.addEventListener('click', function (e) {
+    e.currentTarget.blur();  // the next key goes to the show, not to the button
+    var link = momentLink();
+    if (!link) return;
+    history.replaceState(null, '', link);
+    momentView.href = link;
+    momentView.textContent = link;
+    momentView.hidden = false;
+    if (navigator.clipboard && navigator.clipboard.writeText) navigator.clipboard.writeText(link).catch(function () {});
+  });
+
   // ---- loading and starting ---------------------------------------------------------------------
   function loadScript(src) {
     return new Promise(function (resolve, reject) {
@@ -217,6 +243,7 @@
           m.FS.init(function () { return null; }, write, write);
           files.forEach(function (f) { if (f.bytes) m.FS.writeFile('/' + f.name, f.bytes); });
           m.ENV.MORVANE_TRACE = '/trace.txt';
+          if (params.get('t')) m.ENV.MORVANE_START = params.get('t');
           if (virtual) {
             m.ENV.MORVANE_CLOCK = 'virtual';
             if (params.get('keys')) m.ENV.MORVANE_KEYS = params.get('keys');
@@ -231,6 +258,7 @@
           module = m;
           front.hidden = true;
           consoleView.hidden = false;
+          momentButton.hidden = false;
           state.state = 'running';
         }],
         onPicture: function (rgba, generation) { picture = {rgba: rgba, generation: generation}; },
@@ -240,6 +268,7 @@
           state.status = status;
           state.state = 'ended';
           showPicture(false);
+          momentButton.hidden = true;
           if (document.fullscreenElement) document.exitFullscreen();
           if (state.audio) state.audio.close();
           finished(status);

@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -72,6 +73,7 @@ class Mailbox final : public ScanoutObserver {
     fresh_ = false;
     return true;
   }
+  bool viewer() const override { return true; }
   bool graphics() const { return graphics_.load(); }
   // New pictures replaced before the presenting thread took them.
   uint64_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
@@ -440,8 +442,9 @@ bool runInWindow(const MachineOptions& options, int argc, char** argv, int (*sho
     std::atomic<bool> showDone{false};
     int showStatus = 0;
     // MORVANE_PRESENT_LOG=FILE: how the picture is drawn, then one line per present: machine
-    // time (ns), the refresh whose picture it shows and the new pictures dropped so far (replaced
-    // by a newer one before they were taken; bench/live_window.sh reads it).
+    // time (ns), the refresh whose picture it shows, the new pictures dropped so far (replaced
+    // by a newer one before they were taken; bench/live_window.sh reads it) and the host's
+    // monotonic clock (ns; bench/start_at.sh reads it).
     std::FILE* presentLog = nullptr;
     if (const char* path = std::getenv("MORVANE_PRESENT_LOG")) {
       presentLog = std::fopen(path, "w");
@@ -497,9 +500,11 @@ bool runInWindow(const MachineOptions& options, int argc, char** argv, int (*sho
         window->upload(latest);
       }
       if (window->present() && presentLog) {
-        std::fprintf(presentLog, "%lld %llu %llu\n", static_cast<long long>(machine.nowNs()),
+        const auto host = std::chrono::steady_clock::now().time_since_epoch();
+        std::fprintf(presentLog, "%lld %llu %llu %lld\n", static_cast<long long>(machine.nowNs()),
                      static_cast<unsigned long long>(latest.refresh),
-                     static_cast<unsigned long long>(mailbox.dropped()));
+                     static_cast<unsigned long long>(mailbox.dropped()),
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(host).count()));
       }
     }
     if (presentLog) std::fclose(presentLog);

@@ -12,6 +12,7 @@ class TerminalKeys final : public ScanoutObserver {
   void onScanout(const Scanout&) override {}
   void onVideoMode(bool graphics) override;
   bool watchesPicture() const override { return false; }
+  bool viewer() const override { return true; }
   // True once a byte has been typed while the graphics mode was on.
   bool poll();
 

@@ -34,7 +34,9 @@ int runOnPage(int argc, char** argv, int (*showMain)(int, char**)) {
   } else {
     time = std::make_unique<WebRealTime>(serviceWebSound);
   }
-  Machine machine(options, std::move(time), openWebSound);
+  // A run that starts later in the show gets there in virtual time that still lets the page
+  // paint and take keys now and then.
+  Machine machine(options, std::move(time), openWebSound, std::make_unique<WebVirtualTime>());
   running = &machine;
   WebScreen screen;
   machine.addObserver(&screen);

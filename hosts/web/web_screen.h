@@ -16,6 +16,7 @@ class WebScreen final : public ScanoutObserver {
   WebScreen();
   void onScanout(const Scanout& scanout) override;
   void onVideoMode(bool graphics) override;
+  bool viewer() const override { return true; }
 
  private:
   std::array<uint8_t, 64000> pixels_{};

@@ -38,6 +38,8 @@ WebRealTime::WebRealTime(void (*beforeRest)()) : startMs_(emscripten_get_now()),
 
 int64_t WebRealTime::now() { return int64_t((emscripten_get_now() - startMs_) * 1e6); }
 
+void WebRealTime::continueFrom(int64_t t) { startMs_ = emscripten_get_now() - double(t) / 1e6; }
+
 // A browser timer fires a millisecond or more late (4 ms once timers are nested); a wait may
 // therefore end a little after t, as a real sleep may. Under a millisecond left, the rest only
 // lets waiting events run. A long wait returns early after one rest, which a real wait may do:

@@ -17,6 +17,7 @@ class WebVirtualTime final : public TimeBase {
   int64_t now() override { return now_; }
   void waitUntil(int64_t t) override;
   bool isVirtual() const override { return true; }
+  void continueFrom(int64_t t) override { now_ = t; }
 
  private:
   int64_t now_ = 0;
@@ -32,6 +33,7 @@ class WebRealTime final : public TimeBase {
   void waitUntil(int64_t t) override;
   void wake() override { webWake(); }
   bool isVirtual() const override { return false; }
+  void continueFrom(int64_t t) override;
 
  private:
   double startMs_;

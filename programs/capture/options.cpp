@@ -7,6 +7,7 @@
 
 #include "music/sound_settings.h"
 #include "platform/decimal.h"
+#include "platform/show_moment.h"
 
 const char* const captureUsage =
     "usage: morvane-capture [options] OUTPUT\n"
@@ -16,7 +17,7 @@ const char* const captureUsage =
     "  --scale N           integer upscale, 1..8 (default 1)\n"
     "  --square-pixels     keep 320x200 proportions (default: 4:3, 320x240 per scale step)\n"
     "  --fps N             frames per second, 1..70 (default 70, one frame per refresh)\n"
-    "  --from S, --to S    span of show time in seconds (default: the whole show)\n"
+    "  --from S, --to S    span of show time in seconds or M:SS (default: the whole show)\n"
     "  --sound SETTINGS    device=...,rate=HZ,mode=MODE as MORVANE_SOUND takes them\n"
     "                      (the environment's MORVANE_SOUND is not used)\n"
     "  --raw-video         write raw RGB24 frames to OUTPUT (a file or /dev/null), no sound\n"
@@ -28,23 +29,6 @@ bool parseInt(const std::string& text, long lo, long hi, long& out) {
   uint64_t v = 0;
   if (!parseDecimal(text, uint64_t(hi), v) || v < uint64_t(lo)) return false;
   out = long(v);
-  return true;
-}
-
-// Seconds as a non-negative decimal number ("12", "12.5", ".5"), kept to the nanosecond (digits
-// past the ninth are rounded). Nothing else: no sign, exponent or hexadecimal.
-bool parseSeconds(const std::string& text, int64_t& ns) {
-  const size_t point = text.find('.');
-  const std::string whole = text.substr(0, point);
-  std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
-  if (whole.empty() && fraction.empty()) return false;
-  uint64_t seconds = 0, part = 0;
-  if (!whole.empty() && !parseDecimal(whole, 1'000'000, seconds)) return false;
-  if (fraction.find_first_not_of("0123456789") != std::string::npos) return false;
-  const bool roundUp = fraction.size() > 9 && fraction[9] >= '5';
-  fraction.resize(9, '0');
-  parseDecimal(fraction, UINT64_MAX, part);
-  ns = int64_t(seconds * 1'000'000'000 + part + (roundUp ? 1 : 0));
   return true;
 }
 
@@ -89,8 +73,8 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions& options, std::st
     } else if (arg == "--from" || arg == "--to") {
       if (!value(v)) return false;
       int64_t ns = 0;
-      if (!parseSeconds(v, ns)) {
-        error = arg + " must be a number of seconds such as 12.5 (got \"" + v + "\")";
+      if (!parseShowMoment(v, ns)) {
+        error = arg + " must be a number of seconds such as 12.5, or M:SS such as 1:05 (got \"" + v + "\")";
         return false;
       }
       (arg == "--from" ? options.fromNs : options.toNs) = ns;

@@ -56,6 +56,7 @@ struct SteppedClock final : TimeBase {
     if (until > t) t = until + lateNs;
   }
   bool isVirtual() const override { return false; }
+  void continueFrom(int64_t from) override { t = from; }
 };
 
 constexpr int64_t ms = 1'000'000;
