@@ -17,7 +17,11 @@ struct FakeHost;
 
 struct FakeDevice final : SoundDeviceOutput {
   explicit FakeDevice(FakeHost& h) : host(h) {}
-  void attach(SoundPull, void*) override { ++attaches; }
+  void attach(SoundPull p, void* c) override {
+    ++attaches;
+    pull = p;
+    context = c;
+  }
   void detach() override { ++detaches; }
   uint64_t framesHeard() override { return heard; }
   uint64_t framesMixed() override { return mixed; }
@@ -29,6 +33,8 @@ struct FakeDevice final : SoundDeviceOutput {
   FakeHost& host;
   int attaches = 0, detaches = 0;
   uint64_t heard = 0, mixed = 0;
+  SoundPull pull = nullptr;
+  void* context = nullptr;
 };
 
 struct FakeHost final : HostSound {
@@ -54,8 +60,8 @@ struct RealMachine {
   FakeHost* host = nullptr;
   int starts = 0;
   std::unique_ptr<Machine> machine;
-  explicit RealMachine(bool hostFails = false) {
-    machine = std::make_unique<Machine>(MachineOptions{}, makeTimeBase(false), [this, hostFails] {
+  explicit RealMachine(bool hostFails = false, const MachineOptions& options = {}) {
+    machine = std::make_unique<Machine>(options, makeTimeBase(false), [this, hostFails] {
       ++starts;
       auto h = std::make_unique<FakeHost>();
       h->failOpen = hostFails;
@@ -63,11 +69,11 @@ struct RealMachine {
       return std::unique_ptr<HostSound>(std::move(h));
     });
   }
-  bool open(SoundDevice device = SoundDevice::Automatic) {
+  bool open(SoundDevice device = SoundDevice::Automatic, SoundPull pull = silence, void* context = nullptr) {
     SoundRequest r;
     r.device = device;
     r.deviceName = "Fake";
-    return machine->openSound(r, silence, nullptr);
+    return machine->openSound(r, pull, context);
   }
 };
 
@@ -152,14 +158,70 @@ TEST(SoundDevices, ADeviceLostInTheMiddleOfASongLeavesTheSongPlayingOnInTimeFrom
 // A stream that counts its frames: sample value = frame number (mod 2^15), both channels.
 struct Counter {
   int16_t next = 0;
+  uint64_t frames = 0;  // pulled so far
   static void pull(void* self, int16_t* samples, int frames) {
     auto* c = static_cast<Counter*>(self);
+    c->frames += uint64_t(frames);
     for (int i = 0; i < frames; ++i) {
       samples[2 * i] = samples[2 * i + 1] = c->next;
       c->next = int16_t((c->next + 1) & 0x7FFF);
     }
   }
 };
+
+// A run that starts later in the show mixes the song on the way there without any device; at the
+// start a device takes over from the first frame not yet mixed, and what the show hears goes on
+// from there (the frames mixed on the way count as heard).
+TEST(SoundDevices, AtALateStartADeviceTakesTheSongOnFromTheFirstFrameNotYetMixed) {
+  for (SoundDevice kind : {SoundDevice::Automatic, SoundDevice::Named}) {
+    MachineOptions options;
+    options.startNs = 2'000'000'000;
+    RealMachine m(false, options);
+    Counter song;
+    m.machine->idle(500'000'000);
+    ASSERT_TRUE(m.open(kind, Counter::pull, &song));
+    m.machine->idle(1'000'000'000);
+    EXPECT_EQ(m.starts, 0) << "no sound system on the way to the start";
+    EXPECT_EQ(m.machine->soundFramesHeard(), 44100u) << "a second of the song heard on the way";
+    m.machine->idle(500'000'000);  // to the start exactly
+    ASSERT_TRUE(m.machine->live());
+    ASSERT_EQ(m.starts, 1);
+    ASSERT_NE(m.host->last, nullptr);
+    FakeDevice* device = m.host->last;
+    EXPECT_EQ(device->attaches, 1);
+    EXPECT_EQ(song.frames, uint64_t(1.5 * 44100)) << "mixed exactly up to the start, from the song's start at 0.5 s";
+    int16_t frame[2] = {};
+    ASSERT_NE(device->pull, nullptr);
+    device->pull(device->context, frame, 1);
+    EXPECT_EQ(frame[0], int16_t(uint64_t(1.5 * 44100) & 0x7FFF));
+    EXPECT_EQ(m.machine->soundFramesHeard(), uint64_t(1.5 * 44100));
+    device->heard = 441;
+    EXPECT_EQ(m.machine->soundFramesHeard(), uint64_t(1.5 * 44100) + 441);
+    m.machine->closeSound();
+    EXPECT_EQ(device->detaches, 1);
+  }
+}
+
+TEST(SoundDevices, AtALateStartWithoutADeviceTheSongPlaysOnInTimeFromWhereItWas) {
+  for (bool none : {true, false}) {
+    MachineOptions options;
+    options.startNs = 1'000'000'000;
+    RealMachine m(!none, options);
+    Counter song;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(m.open(none ? SoundDevice::None : SoundDevice::Automatic, Counter::pull, &song));
+    m.machine->idle(1'000'000'000);
+    ASSERT_TRUE(m.machine->live());
+    const uint64_t atStart = m.machine->soundFramesHeard();
+    EXPECT_GE(atStart, 44100u);
+    EXPECT_LT(atStart, 44100u + 44100u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_GT(m.machine->soundFramesHeard(), atStart + 44100 / 100);
+    EXPECT_EQ(m.starts, none ? 0 : 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), none ? "" : "morvane: no sound device; playing without sound\n");
+    m.machine->closeSound();
+  }
+}
 
 TEST(MixAhead, MapsDeviceFramesToTheStreamThroughSilenceBeforeItAndDropouts) {
   MixAhead mix(2, 4096);
