@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "platform/show_moment.h"
 #include "support/run_program.h"
 
 namespace {
@@ -40,8 +41,10 @@ std::string pictureHash(const std::string& path) {
   return std::to_string(image.width) + "x" + std::to_string(image.height) + ":" + hex(fnv1a(rgb.data(), rgb.size()));
 }
 
-TEST(GoldenShow, TraceFramesAndSoundAreAsRecorded) {
-  const std::string dir = dataFolder("golden");
+// A virtual run in a folder of its own, as the golden file's lines: "trace ...", "frame <ms>
+// <picture>", "audio <bytes> <hash>". `start` is MORVANE_START (empty: none).
+std::string goldenLines(const std::string& name, const std::string& start, ProgramRun& run) {
+  const std::string dir = dataFolder(name);
   std::filesystem::create_directories(dir + "/shots");
   ProgramOptions o;
   o.env = {{"MORVANE_CLOCK", "virtual"},
@@ -49,9 +52,9 @@ TEST(GoldenShow, TraceFramesAndSoundAreAsRecorded) {
            {"MORVANE_WAV", dir + "/show.wav"},
            {"MORVANE_SHOTS", dir + "/shots"},
            {"MORVANE_SHOT_AT", shotTimes}};
+  if (!start.empty()) o.env["MORVANE_START"] = start;
   o.cwd = dir;
-  const ProgramRun run = runProgram(o);
-  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  run = runProgram(o);
 
   std::ostringstream actual;
   std::istringstream trace(readFile(dir + "/trace.txt"));
@@ -62,6 +65,15 @@ TEST(GoldenShow, TraceFramesAndSoundAreAsRecorded) {
   }
   const std::string wav = readFile(dir + "/show.wav");
   actual << "audio " << wav.size() << " " << hex(fnv1a(wav.data(), wav.size())) << "\n";
+  return actual.str();
+}
+
+TEST(GoldenShow, TraceFramesAndSoundAreAsRecorded) {
+  ProgramRun run;
+  const std::string lines = goldenLines("golden", "", run);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  std::ostringstream actual;
+  actual << lines;
 
   const std::string goldenPath = std::string(MORVANE_SOURCE_DIR) + "/tests/golden/show.golden";
   const char* update = std::getenv("MORVANE_UPDATE_GOLDEN");
@@ -81,6 +93,48 @@ TEST(GoldenShow, TraceFramesAndSoundAreAsRecorded) {
     ASSERT_EQ(g, w) << "line " << line;
   }
   EXPECT_FALSE(std::getline(got, g)) << "extra line: " << g;
+}
+
+// A run started later in the show (MORVANE_START) gets there in virtual time and goes on: in
+// virtual time everything it writes equals the whole run's, on the whole run's clock: the trace
+// (every part, also those passed on the way), the pictures from the start on and the mixed sound.
+TEST(GoldenShow, ARunStartedAtAnyMomentWritesWhatTheWholeRunWrites) {
+  const std::string golden = readFile(std::string(MORVANE_SOURCE_DIR) + "/tests/golden/show.golden");
+  ASSERT_FALSE(golden.empty());
+  // Every part's entry (to the millisecond the trace gives, so just before it), and moments
+  // inside parts, on a refresh and between refreshes, in both ways of writing them.
+  std::vector<std::string> starts = {"45.5", "1:53.25", "130", "2:10.000001", "199.5"};
+  std::istringstream lines(golden);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream l(line);
+    std::string kind, event;
+    long ms = 0;
+    l >> kind >> ms >> event;
+    if (kind == "trace" && event == "enter") {
+      starts.push_back(std::to_string(ms / 1000) + "." + std::to_string(1000 + ms % 1000).substr(1));
+    }
+  }
+  ASSERT_EQ(starts.size(), 5u + 11u);
+  ProgramRun whole;
+  const std::string expected = goldenLines("start-whole", "", whole);
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  for (const std::string& start : starts) {
+    ProgramRun run;
+    const std::string actual = goldenLines("start-" + start, start, run);
+    EXPECT_EQ(run.status, 0) << start << ": " << run.err;
+    EXPECT_EQ(run.out, whole.out) << "the console text, starting at " << start;
+    EXPECT_EQ(run.err, "") << start;
+    // Pictures before the start are not what a late start promises: they are left out.
+    std::istringstream want(expected), got(actual);
+    int64_t startNs = 0;
+    ASSERT_TRUE(parseShowMoment(start, startNs));
+    for (std::string w, g; std::getline(want, w);) {
+      ASSERT_TRUE(std::getline(got, g)) << start << ": missing \"" << w << "\"";
+      long ms = 0;
+      if (w.rfind("frame ", 0) == 0 && (ms = std::stol(w.substr(6))) * 1'000'000 < startNs) continue;
+      EXPECT_EQ(g, w) << "starting at " << start;
+    }
+  }
 }
 
 }  // namespace
