@@ -190,6 +190,48 @@ TEST(ShowRun, FrameShotsAreIndexedPicturesOfTheScreen) {
   EXPECT_EQ(png[25], 3);                                      // indexed colour
 }
 
+// A run started late in the show (MORVANE_START), in real time without a window or a device: the
+// parts passed on the way there are in the trace as the whole run has them, the show goes on in
+// real time and ends with the whole run's end text; a break once it plays ends it the orderly way
+// with the code of the moment it came.
+TEST(ShowRun, AStartLateInTheShowGoesOnInRealTimeWithTheWholeRunsTraceAndEnd) {
+  const VirtualRun whole = runShow("late-whole");
+  ASSERT_EQ(whole.run.status, 0);
+  ProgramOptions o;
+  o.env = {{"MORVANE_SOUND", "device=none"}, {"SDL_VIDEODRIVER", "offscreen-none"}, {"MORVANE_START", "3:16"}};
+  o.cwd = dataFolder("late-real");
+  o.env["MORVANE_TRACE"] = o.cwd + "/trace.txt";
+  o.killAfterMs = 120'000;
+  const ProgramRun r = runProgram(o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, whole.run.out);
+  const std::vector<TraceLine> trace = parseTrace(readFile(o.cwd + "/trace.txt"));
+  ASSERT_EQ(trace.size(), whole.trace.size());
+  for (size_t i = 0; i < trace.size(); ++i) {
+    EXPECT_EQ(trace[i].event, whole.trace[i].event) << i;
+    EXPECT_EQ(trace[i].part, whole.trace[i].part) << i;
+    if (whole.trace[i].ms < 196'000) {
+      EXPECT_EQ(trace[i].ms, whole.trace[i].ms) << i;
+      EXPECT_EQ(trace[i].order, whole.trace[i].order) << i;
+      EXPECT_EQ(trace[i].row, whole.trace[i].row) << i;
+    }
+  }
+
+  o.env["MORVANE_START"] = "60";
+  o.cwd = dataFolder("late-break");
+  o.env["MORVANE_TRACE"] = o.cwd + "/trace.txt";
+  o.signal = SIGTERM;
+  o.signalAfterMs = 5000;
+  const ProgramRun stopped = runProgram(o);
+  EXPECT_EQ(stopped.status, 1) << stopped.err;
+  EXPECT_EQ(stopped.out, startLines + endText(1));
+  const std::vector<TraceLine> stoppedTrace = parseTrace(readFile(o.cwd + "/trace.txt"));
+  ASSERT_GE(stoppedTrace.size(), 6u);
+  EXPECT_EQ(stoppedTrace[4].part, "dotTorusPart");
+  EXPECT_EQ(stoppedTrace.back().event, "shutdown");
+  EXPECT_GE(stoppedTrace.back().ms, 60'000) << "the break came once the show played from the start";
+}
+
 TEST(ShowRun, ABreakSignalEndsTheShowTheOrderlyWay) {
   // Without a display the show plays in real time; a signal during the first second (the
   // configuration) ends it as a key at the intro's first check would.
