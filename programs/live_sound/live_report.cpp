@@ -186,6 +186,50 @@ int64_t findNear(const Recording& rec, const int16_t* frames, uint64_t count, ui
 
 }  // namespace
 
+Report compareFrom(const Run& live, const VirtualRun& reference, int64_t fromNs) {
+  Report report;
+  const Recording& rec = live.recording;
+  const uint64_t refFrames = reference.samples.size() / 2;
+  // The reference's frame n is heard at machine time n / rate. Its stretch a quarter of a second
+  // after the start is looked for anywhere in the recording: the recording holds only the run
+  // from the start on, so it can be in one place only.
+  const uint64_t first = uint64_t(__int128(fromNs) * rate / 1'000'000'000) + uint64_t(rate) / 4;
+  if (first + 2048 > refFrames) return report;
+  const int64_t at = find(rec, &reference.samples[first * 2], 2048, 0, rec.frames());
+  if (at < 0) return report;
+  report.songsFound = 1;
+  int64_t offset = at - int64_t(first);
+  const int64_t startAt = at - rate / 4;
+  for (int64_t f = 0; f < startAt; ++f) {
+    if (rec.samples[size_t(f) * 2] != 0 || rec.samples[size_t(f) * 2 + 1] != 0) ++report.soundBefore;
+  }
+  for (uint64_t f = first; f + 4 * block <= refFrames; f += block) {
+    const uint64_t recAt = uint64_t(int64_t(f) + offset);
+    if (recAt + block > rec.frames()) break;
+    const int16_t* want = &reference.samples[f * 2];
+    if (sameFrames(&rec.samples[recAt * 2], want, block)) {
+      report.comparedFrames += block;
+      report.matchedFrames += block;
+      continue;
+    }
+    if (silent(want, block)) continue;
+    // Silence played in between puts what follows later; where it is nowhere near, the show
+    // has ended and the recording holds no more of it.
+    const int64_t later =
+        findNear(rec, &reference.samples[(f + block) * 2], 4 * block, recAt + block, uint64_t(rate) / 2, uint64_t(rate));
+    if (later < 0) break;
+    report.comparedFrames += block;
+    const int64_t shift = later - int64_t(recAt + block);
+    if (shift > 0) {
+      report.dropouts.push_back({0, f, double(shift) * 1000.0 / rate});
+    } else {
+      report.lostMs += double(-shift) * 1000.0 / rate;
+    }
+    offset += shift;
+  }
+  return report;
+}
+
 double percentile(std::vector<double> values, double q) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());

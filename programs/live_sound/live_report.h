@@ -64,11 +64,17 @@ struct Report {
   std::vector<RowError> rows;
   std::vector<Estimate> estimates;
   std::vector<double> driftMsPerMinute;  // per song: how the estimate's error moves over time
+  uint64_t soundBefore = 0;  // compareFrom: frames of sound in the recording before the start's
   double matchedShare() const { return comparedFrames ? double(matchedFrames) / double(comparedFrames) : 0; }
 };
 
 // `songFiles`: the songs in the order the show starts them (intro.xm, main.xm).
 Report compare(const Run& live, const VirtualRun& reference, const std::vector<std::string>& songFiles);
+
+// A live run that started at `fromNs` of the show (MORVANE_START) against the whole virtual run:
+// the sound from that moment on is found in the recording and compared frame by frame, through
+// dropouts, up to where the recording no longer holds it (the show ended). Only the sound.
+Report compareFrom(const Run& live, const VirtualRun& reference, int64_t fromNs);
 
 // The q-th fraction (0..1) of `values`, nearest rank; 0 for none.
 double percentile(std::vector<double> values, double q);

@@ -156,6 +156,7 @@ Run runLive(const Options& o) {
                                             {"MORVANE_SOUND", "device=" + o.device},
                                             {"MORVANE_ROWS", rows},
                                             {"MORVANE_TRACE", trace}};
+  if (!o.start.empty()) env["MORVANE_START"] = o.start;
   env["DISPLAY"] = "";
   env["WAYLAND_DISPLAY"] = "";
   const int64_t start = monotonicNs();

@@ -24,6 +24,7 @@ struct Options {
   double suspendAtS = 0, suspendForS = 0;  // suspend the sink for a while (0: never)
   double killServerAtS = 0;         // end the sound server (0: never); needs serverPid
   int serverPid = 0;
+  std::string start;                // MORVANE_START of the live run (empty: from the beginning)
   double limitS = 400;              // the run is killed after this long
   // The nice level of the show, the recorder and the thread that stamps its blocks, where the
   // system allows it (0: as they are). Tests raise them so that the suites running beside them

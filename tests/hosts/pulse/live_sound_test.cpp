@@ -136,6 +136,45 @@ TEST(LiveSound, TheSinkHearsTheVirtualMixAndTheShowReadsEachRowAsItIsHeard) {
   expectReadingsFollowTheSpeaker(errors);
 }
 
+// Started at the torus (MORVANE_START), the show gets there without a sound and goes on from
+// that very sample: the sink hears the whole virtual run's sound from that moment on, and
+// nothing before it; the parts passed on the way are in the trace as the whole run has them.
+TEST(LiveSound, StartedAtTheTorusTheSinkHearsTheVirtualMixFromThatMomentOn) {
+  std::string server, why;
+  if (!sharedPulseServer(server, why)) GTEST_SKIP() << why;
+  LiveFolder f;
+  f.data = dataFolder("live-start");
+  f.work = f.data + "/work";
+  std::filesystem::create_directories(f.work);
+  live::Options o = liveOptions(f, server);
+  const live::VirtualRun reference = live::runVirtual(o);
+  int64_t torusNs = -1;
+  for (const live::PartEntry& p : live::parseTrace(reference.trace)) {
+    if (p.part == "dotTorusPart") torusNs = p.ns;
+  }
+  ASSERT_GT(torusNs, 0) << reference.trace;
+  o.start = std::to_string(torusNs / 1'000'000'000) + "." + std::to_string(1000 + torusNs / 1'000'000 % 1000).substr(1);
+  o.stopAfterS = 12;  // in the torus: the break ends the show with code 1
+  const live::Run run = live::runLive(o);
+  ASSERT_FALSE(run.killed) << failureDetails(run);
+  EXPECT_EQ(run.status, 1) << failureDetails(run);
+  EXPECT_TRUE(run.out.ends_with("Shutdown code:1")) << run.out;
+
+  const live::Report r = live::compareFrom(run, reference, torusNs);
+  ASSERT_EQ(r.songsFound, 1) << "the sound from the torus on was not found in the recording";
+  EXPECT_EQ(r.soundBefore, 0u) << "sound before the start reached the sink";
+  EXPECT_GT(r.comparedFrames, uint64_t(44100) * 5);
+  EXPECT_GE(r.matchedShare(), 0.99) << r.dropouts.size() << " dropouts";
+
+  const std::vector<live::PartEntry> passed = live::parseTrace(run.trace), whole = live::parseTrace(reference.trace);
+  ASSERT_GE(passed.size(), 3u) << run.trace;
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(passed[i].part, whole[i].part);
+    EXPECT_EQ(passed[i].ns, whole[i].ns);
+  }
+  EXPECT_EQ(passed[2].part, "dotTorusPart");
+}
+
 TEST(LiveSound, ASuspendedSinkHoldsTheSongPositionAndTheShowGoesOnInStep) {
   PulseServer own;
   if (!own.ok()) GTEST_SKIP() << own.why();
