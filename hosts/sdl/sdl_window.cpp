@@ -494,11 +494,13 @@ bool runInWindow(const MachineOptions& options, int argc, char** argv, int (*sho
         }
         event = SDL_PollEvent(&e) != 0;
       }
-      window->setVisible(mailbox.graphics());
       if (mailbox.take(latest)) {
         haveLatest = true;
         window->upload(latest);
       }
+      // Shown with its first picture of the graphics mode, never blank before it: a run that
+      // starts later in the show opens the window on the picture of that moment.
+      window->setVisible(mailbox.graphics() && latest.graphics);
       if (window->present() && presentLog) {
         const auto host = std::chrono::steady_clock::now().time_since_epoch();
         std::fprintf(presentLog, "%lld %llu %llu %lld\n", static_cast<long long>(machine.nowNs()),

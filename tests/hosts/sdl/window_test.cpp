@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/run_program.h"
 
@@ -65,6 +66,24 @@ class XvfbDisplay {
   std::string display_;
 };
 
+// The present log's lines after its first: machine time, refresh shown, pictures dropped, host time.
+struct Present {
+  long long machineNs;
+  unsigned long long refresh;
+};
+
+std::vector<Present> presents(std::istream& log) {
+  std::vector<Present> all;
+  std::string line;
+  while (std::getline(log, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream l(line);
+    Present p{};
+    if (l >> p.machineNs >> p.refresh) all.push_back(p);
+  }
+  return all;
+}
+
 struct DrawingCase {
   const char* present;  // MORVANE_PRESENT, empty: chosen by the window
   const char* drawnBy;  // how the present log says it draws
@@ -107,12 +126,36 @@ TEST_P(WindowDrawing, ShowsTheShowsPicturesAndEndsOnSigterm) {
   EXPECT_EQ(first.rfind(GetParam().drawnBy, 0), 0u) << first;
   // Presents of pictures that the show scanned out (refresh 0 is the blank one before them).
   std::set<unsigned long long> refreshes;
-  long long ns;
-  unsigned long long refresh, dropped;
-  while (log >> ns >> refresh >> dropped) {
-    if (refresh > 0) refreshes.insert(refresh);
+  for (const Present& p : presents(log)) {
+    if (p.refresh > 0) refreshes.insert(p.refresh);
   }
   EXPECT_FALSE(refreshes.empty()) << "no picture of the show was presented";
+}
+
+// Started later in the show (MORVANE_START), the window shows nothing on the way there: the
+// first picture it presents is the refresh at the start. The start is in a stretch where the
+// picture holds still, so no newer picture can take its place before the window draws it.
+TEST(Window, StartedLaterTheFirstPictureShownIsTheRefreshAtTheStart) {
+  XvfbDisplay x;
+  std::string why;
+  if (!x.start(why)) GTEST_SKIP() << why;
+  const std::string folder = dataFolder("window_start");
+  ProgramOptions options;
+  options.cwd = folder;
+  options.env = {{"DISPLAY", x.display()}, {"MORVANE_SOUND", "device=none"},
+                 {"MORVANE_PRESENT_LOG", folder + "/presents"}, {"MORVANE_START", "0:40.005"},
+                 {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0"}};
+  options.signal = SIGTERM;
+  options.signalAfterMs = 4000;
+  options.killAfterMs = 60000;
+  const ProgramRun run = runProgram(options);
+  EXPECT_EQ(run.status, 1) << run.err;  // a break in the main show
+  EXPECT_EQ(run.err, "") << "no line about the display or the sound";
+  std::istringstream log(readFile(folder + "/presents"));
+  const std::vector<Present> shown = presents(log);
+  ASSERT_FALSE(shown.empty()) << "nothing was presented";
+  EXPECT_EQ(shown.front().refresh, 2801u);  // 40.005 s is between refreshes 2800 and 2801
+  EXPECT_GE(shown.front().machineNs, 40'005'000'000);
 }
 
 }  // namespace
