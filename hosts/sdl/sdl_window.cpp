@@ -448,6 +448,8 @@ bool runInWindow(const MachineOptions& options, int argc, char** argv, int (*sho
     std::FILE* presentLog = nullptr;
     if (const char* path = std::getenv("MORVANE_PRESENT_LOG")) {
       presentLog = std::fopen(path, "w");
+      // Line by line, so that a reader sees each present as it happens.
+      if (presentLog) setvbuf(presentLog, nullptr, _IOLBF, 0);
       if (presentLog) std::fprintf(presentLog, "# %s\n", window->description().c_str());
     }
     std::thread show([&] {

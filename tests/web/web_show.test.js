@@ -4,7 +4,10 @@
 //   equal a native virtual run's, line for line and checksum for checksum;
 // - real time: the title is painted, the audio context runs, the song position moves, a key
 //   ends the show with the end text, and the picture is 4:3 and letterboxed at 1280x800;
-// - a missing or damaged vt.dat gives the native program's one-line message on the page.
+// - a missing or damaged vt.dat gives the native program's one-line message on the page;
+// - `?t=S` starts the show at S: in virtual time the page's trace and its pictures from S on
+//   equal the native run's; in real time the picture of S is painted and "Link to this moment"
+//   gives a link to where the show is.
 // Settings: MORVANE_WEB_DIR (the folder), MORVANE_NATIVE_DIR (native build: program and data),
 // MORVANE_WEB_SHOTS (where screenshots go).
 'use strict';
@@ -83,9 +86,9 @@ function nativeVirtualRun(extraEnv = {}, replace = {}) {
   return {dir, status: run.status, stdout: run.stdout, stderr: run.stderr};
 }
 
-function nativeReference() {
+function nativeReference(extraEnv = {}) {
   const run = nativeVirtualRun({MORVANE_TRACE: 'trace.txt', MORVANE_SHOTS: '.', MORVANE_SHOT_AT: goldenTimes.join(','),
-    MORVANE_WAV: 'show.wav'});
+    MORVANE_WAV: 'show.wav', ...extraEnv});
   assert.equal(run.status, 0, run.stderr);
   const frames = {};
   for (const ms of goldenTimes) frames[ms] = pictureChecksum(fs.readFileSync(path.join(run.dir, ms + '.png')));
@@ -109,6 +112,49 @@ test('virtual time: the trace, the pictures at the golden moments and the sound 
   assert.equal(end.console, native.console, 'the console text');
   // libxmp built for the web mixes the songs exactly as the native one does.
   assert.equal(await page.evaluate(() => morvane.checksum('/show.wav')), native.wav, 'the mixed sound');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('?clock=virtual&t=S: the trace, the pictures from S on and the sound equal the native run started at S', async () => {
+  const start = '1:05.5';
+  const native = nativeReference({MORVANE_START: start});
+  const {page, errors} = await openPage(`?clock=virtual&wav=1&t=${start}&shots=` + goldenTimes.join(','));
+  const end = await waitForEnd(page);
+  assert.equal(end.status, 0);
+  const trace = await page.evaluate(() => morvane.trace());
+  assert.deepEqual(trace.split('\n'), native.trace.split('\n'));
+  assert.match(trace, /^1000 enter introPart/, 'the parts passed on the way are in the trace');
+  const frames = await page.evaluate(() => morvane.frames);
+  for (const ms of goldenTimes.filter((t) => t >= 65500)) assert.equal(frames[ms], native.frames[ms], `picture at ${ms} ms`);
+  assert.equal(end.console, native.console, 'the console text');
+  assert.equal(await page.evaluate(() => morvane.checksum('/show.wav')), native.wav, 'the mixed sound');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('?t=S in real time: the picture of S is painted, and Link to this moment gives where the show is', async () => {
+  const {page, errors} = await openPage('?t=40.005');
+  await page.click('#start');
+  // The opening picture holds still around 40 s: a picture that is not all black is painted.
+  await waitInPage(page, () => {
+    const c = document.getElementById('screen');
+    if (c.hidden || c.width < 2) return false;
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    for (let i = 0; i < d.length; i += 4 * 97) if (d[i] + d[i + 1] + d[i + 2] > 0) return true;
+    return false;
+  });
+  assert.ok(await page.evaluate(() => morvane.clockMs()) >= 40005, 'the show went on from its start');
+  assert.equal(await page.textContent('#moment'), 'Link to this moment');
+  await page.click('#moment');
+  const link = new URL(await page.evaluate(() => location.href));
+  const t = Number(link.searchParams.get('t'));
+  assert.ok(t >= 40 && t < 40 + showLimitMs / 1000, `t=${link.searchParams.get('t')}`);
+  assert.equal(await page.getAttribute('#moment-link', 'href'), link.toString());
+  await page.keyboard.press('x');
+  const end = await waitForEnd(page);
+  assert.equal(end.status, 1);
+  assert.match(end.shown, /Shutdown code:1$/);
   assert.deepEqual(errors, []);
   await page.close();
 });
