@@ -570,7 +570,7 @@ int64_t Machine::soundFrameDueNs(uint64_t frames) {
   if (device_ && deviceAttached_ && !device_->alive()) playOnWithoutDevice();
   if (device_ && deviceAttached_) {
     // Frames mixed before the device took over were never played: they count as heard.
-    return frames > deviceFromFrame_ ? device_->frameDueNs(frames - deviceFromFrame_) : time_->now();
+    return frames >= deviceFromFrame_ ? device_->frameDueNs(frames - deviceFromFrame_) : time_->now();
   }
   if (clockSound_) return soundOpenedAt_ + int64_t((__int128(frames) * 1'000'000'000 + soundRate_ - 1) / soundRate_);
   return -1;
