@@ -442,7 +442,10 @@ void Machine::release(void* block) {
 // ---- sound ---------------------------------------------------------------------------------
 
 HostSound* Machine::hostSound() {
-  if (!hostSoundTried_ && hostSoundFactory_ && !time_->isVirtual()) {
+  // On the way to a later start in real time the host's devices can be listed (the sound setup
+  // offers them), though none is opened before the start.
+  const bool virtualRun = startingTime_ ? startingTime_->liveIsVirtual() : time_->isVirtual();
+  if (!hostSoundTried_ && hostSoundFactory_ && !virtualRun) {
     hostSoundTried_ = true;
     hostSound_ = hostSoundFactory_();
   }

@@ -22,6 +22,8 @@ class StartingTime final : public TimeBase {
   void continueFrom(int64_t t) override { isLive() ? live_->continueFrom(t) : prelude_->continueFrom(t); }
 
   bool isLive() const { return handedOver_.load(std::memory_order_acquire); }
+  // Whether the clock that takes over is virtual too.
+  bool liveIsVirtual() const { return live_->isVirtual(); }
   // The run's own clock takes over from the machine time reached so far.
   void handOver() {
     live_->continueFrom(prelude_->now());

@@ -162,6 +162,8 @@ TEST(LiveSound, StartedAtTheTorusTheSinkHearsTheVirtualMixFromThatMomentOn) {
 
   const live::Report r = live::compareFrom(run, reference, torusNs);
   ASSERT_EQ(r.songsFound, 1) << "the sound from the torus on was not found in the recording";
+  std::printf("from %s s: %.1f s compared, %.2f %% equal, %zu dropouts\n", o.start.c_str(),
+              double(r.comparedFrames) / 44100, r.matchedShare() * 100, r.dropouts.size());
   EXPECT_EQ(r.soundBefore, 0u) << "sound before the start reached the sink";
   EXPECT_GT(r.comparedFrames, uint64_t(44100) * 5);
   EXPECT_GE(r.matchedShare(), 0.99) << r.dropouts.size() << " dropouts";
