@@ -183,6 +183,7 @@ Run runLive(const Options& o) {
     if (o.suspendForS > 0 && !suspended && t >= o.suspendAtS) {
       run.suspendedAtNs = monotonicNs();
       runQuietly({"pactl", "suspend-sink", o.sink, "1"}, {{"PULSE_SERVER", o.server}});
+      run.suspendDoneNs = monotonicNs();
       suspended = true;
     }
     if (suspended && !resumed && t >= o.suspendAtS + o.suspendForS) {

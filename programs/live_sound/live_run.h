@@ -53,6 +53,9 @@ struct Run {
   std::vector<ThreadUse> threads;          // the show's threads, the main one first
   std::vector<ThreadSample> showThread;    // its main thread, read every 100 ms
   int64_t suspendedAtNs = 0, resumedAtNs = 0, serverKilledAtNs = 0;  // host monotonic clock
+  // When the suspend request had been carried out (pactl returned): on a busy machine pactl may
+  // take a while to connect, and the sink plays until then.
+  int64_t suspendDoneNs = 0;
 };
 
 int64_t monotonicNs();

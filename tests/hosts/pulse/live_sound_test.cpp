@@ -197,7 +197,12 @@ TEST(LiveSound, ASuspendedSinkHoldsTheSongPositionAndTheShowGoesOnInStep) {
   for (const auto& song : log.changes) {
     for (const live::RowsLog::Change& c : song) {
       const int64_t ns = epoch + c.ns;
-      if (ns > run.suspendedAtNs + 300'000'000 && ns < run.resumedAtNs) ++during;
+      if (ns > run.suspendDoneNs + 300'000'000 && ns < run.resumedAtNs) {
+        if (during++ == 0) {
+          std::printf("row %u:%u read %.3f s after the suspend was requested, %.3f s after it was done\n", c.order,
+                      c.row, double(ns - run.suspendedAtNs) / 1e9, double(ns - run.suspendDoneNs) / 1e9);
+        }
+      }
       if (ns > run.resumedAtNs) ++after;
     }
   }
