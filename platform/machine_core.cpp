@@ -90,6 +90,12 @@ int64_t Machine::nextWakeTime() const {
   return pictureWatched_ && pictureChanged() ? refreshTime(nextRefresh_) : never;
 }
 
+void Machine::scanOutDue() {
+  // A requested break is delivered by the show's own next contact, where it can end the show.
+  if (time_->isVirtual() || inAdvance_ || breakRequested_.load()) return;
+  advance();
+}
+
 bool Machine::pictureChanged() const {
   if (graphics_ != scanout_.graphics) return true;
   return graphics_ && (display_ != scanout_.pixels || dac_ != scanout_.palette);

@@ -108,6 +108,10 @@ class Machine {
   // Another source of key presses, asked at every keyboard poll (the terminal, for instance).
   void setKeySource(std::function<bool()> source) { keySource_ = std::move(source); }
   int64_t nowNs() { return time_->now(); }
+  // Real time, on the show's own thread while the show rests (a browser page): scans out the
+  // refreshes due by now, so that a host presenting at its own moments (the browser's animation
+  // frames) shows the newest picture then, not only once the show wakes for its next refresh.
+  void scanOutDue();
   const std::array<uint8_t, 768>& dac() const { return dac_; }
   bool graphics() const { return graphics_; }
   size_t blocksInUse() const { return blocks_.size(); }

@@ -8,7 +8,14 @@
 
 #include <cerrno>
 
+namespace {
+void (*dataFileWait)(const char* path) = nullptr;
+}  // namespace
+
+void setDataFileWait(void (*wait)(const char* path)) { dataFileWait = wait; }
+
 std::FILE* openRegularFile(const char* path) {
+  if (dataFileWait) dataFileWait(path);
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return nullptr;
   struct stat st = {};

@@ -185,4 +185,60 @@ TEST(RealTimeMachine, ARestingShowIsWokenForANewPictureOnlyWhenSomebodyWatches) 
   }
 }
 
+// A host that presents at its own moments (a browser's animation frame) asks for the refresh due
+// by then while the show rests: it gets the picture drawn since, without the show's own contact.
+// A requested break is left to the show's next contact, where the show can end.
+struct LastPicture final : ScanoutObserver {
+  int scanouts = 0;
+  uint8_t first = 0;
+  void onScanout(const Scanout& s) override {
+    ++scanouts;
+    first = s.pixels[0];
+  }
+  bool watchesPicture() const override { return true; }
+};
+
+TEST(HostPresentation, AHostPresentingAtItsOwnMomentGetsTheRefreshDueByThen) {
+  struct Case {
+    const char* what;
+    int64_t at;
+    bool breakRequested;
+    bool scannedOut;
+  };
+  const Case cases[] = {
+      {"a refresh is due", 30 * ms, false, true},
+      {"no refresh is due yet", 20 * ms, false, false},
+      {"a break waits for the show", 30 * ms, true, false},
+  };
+  for (const Case& c : cases) {
+    auto owned = std::make_unique<SteppedClock>();
+    SteppedClock* clock = owned.get();
+    Machine machine(MachineOptions{}, std::move(owned));
+    LastPicture picture;
+    machine.addObserver(&picture);
+    machine.setVideoMode(0x13);
+    clock->t = 15 * ms;
+    machine.inPort(0x3DA);  // the show's last contact: the first refresh (14.3 ms) is scanned out
+    const int before = picture.scanouts;
+    machine.displayMemory()[0] = 9;  // drawn, then the show rests
+    if (c.breakRequested) machine.requestBreak();
+    clock->t = c.at;
+    machine.scanOutDue();
+    EXPECT_EQ(picture.scanouts > before, c.scannedOut) << c.what;
+    EXPECT_EQ(picture.first == 9, c.scannedOut) << c.what;
+  }
+}
+
+TEST(HostPresentation, InVirtualTimeTheRequestChangesNothing) {
+  Machine machine(MachineOptions{}, makeTimeBase(true));
+  LastPicture picture;
+  machine.addObserver(&picture);
+  machine.setVideoMode(0x13);
+  const int64_t before = machine.nowNs();
+  const int scanouts = picture.scanouts;
+  machine.scanOutDue();
+  EXPECT_EQ(machine.nowNs(), before);
+  EXPECT_EQ(picture.scanouts, scanouts);
+}
+
 }  // namespace
