@@ -62,7 +62,13 @@ mkdir -p "$out"
 cp web/index.html web/page.js web/morvane.css "$out/"
 cp "$tree/show/morvane.js" "$tree/show/morvane.wasm" "$out/"
 cp "$data_dir/vt.dat" "$data_dir/intro.xm" "$data_dir/main.xm" "$out/"
-total=$(cat "$out"/* | wc -c)
-gzipped=0
-for f in "$out"/*; do gzipped=$((gzipped + $(gzip -9c "$f" | wc -c))); done
-echo "build-web: $out: $total bytes, $gzipped gzip-compressed"
+# The show's information file, linked from the end text, where the install provides it.
+for nfo in "$data_dir/VT.NFO" data/VT.NFO; do
+  if [ -f "$nfo" ]; then cp "$nfo" "$out/VT.NFO"; break; fi
+done
+# The page fetches the program and the data as NAME.gz and decompresses them itself, so they
+# travel small from any static server (the plain files stay for browsers without decompression).
+for f in morvane.wasm vt.dat intro.xm main.xm; do gzip -9nc "$out/$f" >"$out/$f.gz"; done
+first=0
+for f in morvane.js morvane.wasm.gz vt.dat.gz intro.xm.gz; do first=$((first + $(wc -c <"$out/$f"))); done
+echo "build-web: $out: $(du -sb "$out" | cut -f1) bytes; the first picture needs $first bytes, main.xm.gz $(wc -c <"$out/main.xm.gz") more"

@@ -1,6 +1,7 @@
-// The page around the show: loads the data and the program, starts it on the visitor's click
-// (browsers let a page play sound only after a gesture), paints the picture at 4:3 sharp and
-// letterboxed, passes keys on, shows the console in text mode and the end text at the end.
+// The page around the show: loads the program and the data as soon as it opens, starts the show
+// on the visitor's click (browsers let a page play sound only after a gesture), paints the
+// picture at 4:3 sharp and letterboxed, passes keys and taps on, shows the console in text mode
+// and the end text at the end, with the way to play again.
 // `?clock=virtual` runs the show in virtual time at once, as fast as it can; `?shots=ms,...`
 // gives checksums of the pictures at those times; `?keys=ms,...` presses keys in virtual time
 // and `?wav=1` keeps the mixed sound as a WAV file in the program's file system. `?t=SECONDS`
@@ -18,6 +19,9 @@
   var front = document.getElementById('front');
   var startButton = document.getElementById('start');
   var statusLine = document.getElementById('status');
+  var notice = document.getElementById('notice');
+  var endButton = document.getElementById('end');
+  var againButton = document.getElementById('again');
   var module = null;
   var finished;
 
@@ -31,7 +35,10 @@
     animationFrames: 0,  // the browser's animation frames
     pictures: function () { return picture ? module.HEAPU32[picture.generation >> 2] : 0; },  // pictures made
     audio: null,
-    ended: new Promise(function (resolve) { finished = resolve; }),
+    sound: null,         // false while the song goes on silently in time (the browser plays none), then true when it plays again
+    firstPictureMs: -1,  // when the first picture was painted, in ms since the page began to open
+    startedMs: -1,       // when the program started, in ms since the page began to open
+    ended: null,
     trace: function () { return readFile('/trace.txt'); },
     rows: function () { return readFile('/rows.txt'); },
     framesHeard: function () { return module ? module._morvane_frames_heard() : 0; },
@@ -41,6 +48,11 @@
     start: start,
     momentLink: momentLink,
   };
+
+  function newRun() {
+    state.ended = new Promise(function (resolve) { finished = resolve; });
+  }
+  newRun();
 
   function readFile(path) {
     try { return module ? module.FS.readFile(path, {encoding: 'utf8'}) : ''; } catch (e) { return ''; }
@@ -63,6 +75,8 @@
   }
 
   function say(text) { statusLine.textContent = text; }
+  // One line under the picture while the show runs (no sound, a file still on its way).
+  function tell(text) { notice.textContent = text; }
 
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     say('This page needs WebAssembly, which this browser does not run.');
@@ -115,6 +129,7 @@
     requestAnimationFrame(paint);
     state.animationFrames++;
     if (!picture || canvas.hidden) return;
+    if (!virtual && state.state === 'running') module._morvane_scan_out_due();
     var generation = module.HEAPU32[picture.generation >> 2];
     if (generation === paintedGeneration && !layoutDirty) return;
     if (layoutDirty) layout();
@@ -122,7 +137,7 @@
       image.data.set(module.HEAPU8.subarray(picture.rgba, picture.rgba + 320 * 200 * 4));
       sourceContext.putImageData(image, 0, 0);
       paintedGeneration = generation;
-      state.presented++;
+      if (state.presented++ === 0) state.firstPictureMs = performance.now();
     }
     screenContext.imageSmoothingEnabled = false;
     screenContext.drawImage(source, 0, 0, canvas.width, canvas.height);
@@ -154,6 +169,21 @@
     if (state.state !== 'running' || modifiers.indexOf(e.key) >= 0 || e.key === 'F12') return;
     e.preventDefault();
     module._morvane_press_key();
+  });
+
+  // A tap or click on the picture is a key: on a phone it is the only one there is. As on the
+  // original, the show looks at the keyboard between its parts, so it ends at the end of the
+  // current part.
+  stage.addEventListener('pointerdown', function (e) {
+    if (state.state !== 'running' || e.button !== 0 || e.target.closest('a, button')) return;
+    module._morvane_press_key();
+  });
+
+  // "End" ends the show at once the orderly way, as closing the window does natively: the end
+  // text and the code a key would give at that moment.
+  endButton.addEventListener('click', function (e) {
+    e.currentTarget.blur();
+    if (module && state.state === 'running') module._morvane_request_break();
   });
 
   // An error in the program stops the show: said on the page, and the state says so.
@@ -194,7 +224,19 @@
     if (navigator.clipboard && navigator.clipboard.writeText) navigator.clipboard.writeText(link).catch(function () {});
   });
 
-  // ---- loading and starting ---------------------------------------------------------------------
+  // ---- loading ----------------------------------------------------------------------------------
+  // Everything loads as soon as the page opens, one after the other in the order the show needs
+  // it, so that each arrives as early as it can: the program (needed at the click), then
+  // intro.xm and vt.dat (the program opens them in this order after its first second), then
+  // main.xm (first needed well into the show). The show starts as soon as the program is there; where it
+  // opens a data file still on its way it waits for it, and the page says so. Each file is
+  // fetched as NAME.gz and decompressed here, so that any static server sends it small; where
+  // there is no .gz (or no decompression in the browser) NAME itself is fetched.
+  var files = {};     // name -> bytes; null: cannot be had; absent: still on its way
+  var progress = {};  // name -> {loaded, total} in bytes as sent
+  var dataFiles = ['vt.dat', 'intro.xm', 'main.xm'];
+  var firstNeeded = ['morvane.wasm', 'intro.xm', 'vt.dat'];
+
   function loadScript(src) {
     return new Promise(function (resolve, reject) {
       var s = document.createElement('script');
@@ -205,43 +247,144 @@
     });
   }
 
-  // A file that cannot be had is left out; the show then says so as the native program does.
-  function fetchData(name) {
-    return fetch(name).then(function (r) {
-      return r.ok ? r.arrayBuffer().then(function (b) { return new Uint8Array(b); }) : null;
+  function download(url, counted) {
+    return fetch(url).then(function (r) {
+      if (!r.ok) return null;
+      counted.total = Number(r.headers.get('Content-Length')) || 0;
+      if (!r.body || !r.body.getReader) {
+        return r.arrayBuffer().then(function (b) { counted.loaded = b.byteLength; return new Uint8Array(b); });
+      }
+      var reader = r.body.getReader(), chunks = [], size = 0;
+      function next() {
+        return reader.read().then(function (part) {
+          if (part.done) {
+            var bytes = new Uint8Array(size), at = 0;
+            chunks.forEach(function (c) { bytes.set(c, at); at += c.length; });
+            return bytes;
+          }
+          chunks.push(part.value);
+          size += part.value.length;
+          counted.loaded = size;
+          showProgress();
+          return next();
+        });
+      }
+      return next();
     }).catch(function () { return null; });
   }
 
-  var program = loadScript('morvane.js');
-  var data = Promise.all(['vt.dat', 'intro.xm', 'main.xm'].map(function (name) {
-    return fetchData(name).then(function (bytes) { return {name: name, bytes: bytes}; });
-  }));
+  // A server may already have taken the compression off (it sent the .gz with a gzip encoding).
+  function gunzip(bytes) {
+    if (bytes.length < 2 || bytes[0] !== 0x1f || bytes[1] !== 0x8b) return Promise.resolve(bytes);
+    var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+    return new Response(stream).arrayBuffer().then(function (b) { return new Uint8Array(b); });
+  }
 
+  // A file that cannot be had is left out; the show then says so as the native program does.
+  function fetchFile(name) {
+    var counted = progress[name] = {loaded: 0, total: 0};
+    var small = typeof DecompressionStream === 'function' ?
+      download(name + '.gz', counted).then(function (b) { return b && gunzip(b); }).catch(function () { return null; }) :
+      Promise.resolve(null);
+    return small.then(function (bytes) {
+      if (bytes) return bytes;
+      counted.loaded = counted.total = 0;
+      return download(name, counted);
+    }).then(function (bytes) {
+      files[name] = bytes;
+      // Arrived while the show runs: into the running program's file system.
+      if (bytes && module && state.state === 'running' && dataFiles.indexOf(name) >= 0) module.FS.writeFile('/' + name, bytes);
+      showProgress();
+      return bytes;
+    });
+  }
+
+  function percentOf(names) {
+    var loaded = 0, total = 0;
+    names.forEach(function (n) {
+      var c = progress[n];
+      if (!c) return;
+      loaded += c.loaded;
+      total += Math.max(c.total, c.loaded);
+    });
+    return total > 0 ? Math.floor(loaded * 100 / total) : 0;
+  }
+
+  function showProgress() {
+    var waiting = firstNeeded.filter(function (n) { return !(n in files); });
+    if (state.state === 'idle' || state.state === 'loading') {
+      say(waiting.length ? 'Loading\u2026 ' + percentOf(firstNeeded) + ' %' : '');
+    }
+    if (waitingFor) tell('Still loading ' + waitingFor + '\u2026 ' + percentOf([waitingFor]) + ' %');
+  }
+
+  var program = loadScript('morvane.js');
+  var wasmBytes = fetchFile('morvane.wasm');
+  var compiled = wasmBytes.then(function (bytes) {
+    if (!bytes) throw new Error('cannot load morvane.wasm');
+    return WebAssembly.compile(bytes);
+  });
+  wasmBytes.then(function () { return fetchFile('intro.xm'); })
+    .then(function () { return fetchFile('vt.dat'); })
+    .then(function () { return fetchFile('main.xm'); });
+
+  // Asked by the program before it opens a data file; while the answer is yes it waits.
+  var waitingFor = null;
+  function filePending(path) {
+    var name = path.replace(/^(\.?\/)+/, '');
+    var pending = dataFiles.indexOf(name) >= 0 && !(name in files);
+    waitingFor = pending ? name : null;
+    if (pending) showProgress(); else tell(soundLine);
+    return pending;
+  }
+
+  // ---- sound --------------------------------------------------------------------------------------
+  // Made inside the visitor's click, so that the browser lets it play. 'playback' asks for the
+  // deeper output buffers meant for music, which a busy machine does not run dry.
+  var soundLine = '';
+  function makeAudioContext() {
+    var Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return null;
+    try {
+      var context = new Context({sampleRate: 44100, latencyHint: 'playback'});
+      context.resume().catch(function () {});
+      return context;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  // When the browser plays nothing (no sound output) the show goes on in time without sound.
+  function soundPlays(playing) {
+    state.sound = playing;
+    soundLine = playing ? '' : 'Playing without sound: the browser plays none here.';
+    if (!waitingFor) tell(soundLine);
+  }
+
+  // ---- starting and running ---------------------------------------------------------------------
   function start() {
-    if (state.state !== 'idle') return;
+    if (state.state !== 'idle' && state.state !== 'ended') return;
+    if (state.state === 'ended') resetForAnotherRun();
     state.state = 'loading';
     startButton.hidden = true;
-    say('Loading\u2026');
-    if (!virtual) {
-      // Made inside the click, so that the browser lets it play.
-      var Context = window.AudioContext || window.webkitAudioContext;
-      if (Context) {
-        try {
-          state.audio = new Context({sampleRate: 44100});
-          state.audio.resume();
-        } catch (e) {
-          state.audio = null;
-        }
-      }
-    }
-    Promise.all([program, data]).then(function (loaded) {
-      var files = loaded[1];
+    againButton.hidden = true;
+    showProgress();
+    if (!virtual) state.audio = makeAudioContext();
+    Promise.all([program, compiled]).then(function (loaded) {
+      var wasmModule = loaded[1];
       return createMorvane({
         audio: state.audio,
         noInitialRun: false,
+        instantiateWasm: function (imports, receive) {
+          WebAssembly.instantiate(wasmModule, imports).then(function (instance) { receive(instance, wasmModule); },
+            function (e) { fail(e); });
+          return {};
+        },
         preRun: [function (m) {
           m.FS.init(function () { return null; }, write, write);
-          files.forEach(function (f) { if (f.bytes) m.FS.writeFile('/' + f.name, f.bytes); });
+          dataFiles.forEach(function (name) {
+            if (files[name]) m.FS.writeFile('/' + name, files[name]);
+          });
           m.ENV.MORVANE_TRACE = '/trace.txt';
           if (params.get('t')) m.ENV.MORVANE_START = params.get('t');
           if (virtual) {
@@ -256,37 +399,92 @@
             m.ENV.MORVANE_SHOT_AT = params.get('shots');
           }
           module = m;
+          state.startedMs = performance.now();
           front.hidden = true;
           consoleView.hidden = false;
           momentButton.hidden = false;
+          endButton.hidden = false;
           state.state = 'running';
+          say('');
         }],
+        filePending: filePending,
+        onSound: soundPlays,
         onPicture: function (rgba, generation) { picture = {rgba: rgba, generation: generation}; },
         onVideoMode: showPicture,
         onFrameSum: function (ms, text) { state.frames[ms] = text; },
-        onShowEnd: function (status) {
-          state.status = status;
-          state.state = 'ended';
-          showPicture(false);
-          momentButton.hidden = true;
-          if (document.fullscreenElement) document.exitFullscreen();
-          if (state.audio) state.audio.close();
-          finished(status);
-        },
+        onShowEnd: showEnded,
       });
-    }).catch(function (e) {
-      state.state = 'failed';
-      front.hidden = false;
-      say('The show could not start: ' + e.message);
-      finished(null);
-    });
+    }).catch(fail);
+  }
+
+  function fail(e) {
+    if (state.state === 'failed') return;
+    state.state = 'failed';
+    front.hidden = false;
+    say('The show could not start: ' + (e && e.message ? e.message : e));
+    finished(null);
+  }
+
+  // ---- the end -------------------------------------------------------------------------------------
+  // The program's end text stays as it is; the file it names is offered as a link when the page
+  // serves it, and the show can be played again.
+  function showEnded(status) {
+    state.status = status;
+    state.state = 'ended';
+    showPicture(false);
+    endButton.hidden = true;
+    momentButton.hidden = true;
+    waitingFor = null;
+    soundLine = '';
+    tell('');
+    if (document.fullscreenElement) document.exitFullscreen();
+    if (state.audio) state.audio.close();
+    linkInfoFile();
+    againButton.hidden = virtual;
+    if (!virtual) againButton.focus();
+    finished(status);
+  }
+
+  function linkInfoFile() {
+    var text = state.console, name = 'VT.NFO';
+    if (text.indexOf(name) < 0) return;
+    fetch(name, {method: 'HEAD'}).then(function (r) {
+      if (!r.ok || state.console !== text) return;
+      consoleView.textContent = '';
+      text.split(name).forEach(function (piece, i) {
+        if (i > 0) {
+          var link = document.createElement('a');
+          link.href = name;
+          link.textContent = name;
+          consoleView.appendChild(link);
+        }
+        consoleView.appendChild(document.createTextNode(piece));
+      });
+    }).catch(function () {});
+  }
+
+  function resetForAnotherRun() {
+    module = null;
+    picture = null;
+    paintedGeneration = -1;
+    state.status = null;
+    state.console = '';
+    state.frames = {};
+    state.audio = null;
+    state.sound = null;
+    consoleView.textContent = '';
+    newRun();
   }
 
   requestAnimationFrame(paint);
+  againButton.addEventListener('click', function (e) {
+    e.currentTarget.blur();
+    start();
+  });
   if (virtual) {
     start();
   } else {
-    say('');
+    showProgress();
     startButton.hidden = false;
     startButton.addEventListener('click', start);
     startButton.focus();

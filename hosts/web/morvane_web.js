@@ -68,6 +68,17 @@ mergeInto(LibraryManager.library, {
     return Math.max(0, ctx.currentTime - (ctx.outputLatency || 0) - (ctx.baseLatency || 0));
   },
 
+  // How far the output runs behind the context's clock: performance time less context time, in
+  // seconds, from the output timestamp (NaN before the output has played). It grows by the
+  // length of every silence the output had to play because it was not fed in time.
+  morvane_audio_output_offset: function() {
+    var ctx = Module.audio;
+    if (!ctx || !ctx.getOutputTimestamp || ctx.state !== 'running') return NaN;
+    var ts = ctx.getOutputTimestamp();
+    if (!(ts.performanceTime > 0)) return NaN;
+    return ts.performanceTime / 1000 - ts.contextTime;
+  },
+
   // The performance time (ms) at which context time t will be heard; -1 when unknown.
   morvane_audio_perf_at: function(t) {
     var ctx = Module.audio;
@@ -124,5 +135,13 @@ mergeInto(LibraryManager.library, {
   },
   morvane_page_ended: function(status) {
     if (Module.onShowEnd) Module.onShowEnd(status);
+  },
+  // Whether the audio context plays (0: the song goes on by the clock, silently).
+  morvane_page_sound: function(playing) {
+    if (Module.onSound) Module.onSound(!!playing);
+  },
+  // Whether the page is still downloading the data file the program is about to open.
+  morvane_page_file_pending: function(path) {
+    return Module.filePending && Module.filePending(UTF8ToString(path)) ? 1 : 0;
   },
 });

@@ -8,19 +8,29 @@
 #include <cstdio>
 
 #include "platform/machine_core.h"
+#include "platform/regular_file.h"
 #include "outputs/run_outputs.h"
 #include "platform/show_main.h"
 #include "hosts/web/web_screen.h"
 #include "hosts/web/web_sound.h"
 #include "hosts/web/web_time.h"
 
-extern "C" void morvane_page_ended(int status);
+extern "C" {
+void morvane_page_ended(int status);
+int morvane_page_file_pending(const char* path);
+}
 
 namespace {
 Machine* running = nullptr;
 }  // namespace
 
 namespace {
+// The page downloads a file needed later in the show (the main song) while the show plays; the
+// show waits for it where it opens it, the page meanwhile saying what it waits for.
+void waitForPageFile(const char* path) {
+  while (morvane_page_file_pending(path)) webRest(50);
+}
+
 int runOnPage(int argc, char** argv, int (*showMain)(int, char**)) {
   MachineOptions options;
   std::string error;
@@ -37,6 +47,7 @@ int runOnPage(int argc, char** argv, int (*showMain)(int, char**)) {
   // A run that starts later in the show gets there in virtual time that still lets the page
   // paint and take keys now and then.
   Machine machine(options, std::move(time), openWebSound, std::make_unique<WebVirtualTime>());
+  setDataFileWait(waitForPageFile);
   running = &machine;
   WebScreen screen;
   machine.addObserver(&screen);
@@ -68,6 +79,10 @@ EMSCRIPTEN_KEEPALIVE void morvane_press_key() {
 // The page is going away: the show ends the orderly way, as on a closed window.
 EMSCRIPTEN_KEEPALIVE void morvane_request_break() {
   if (running) running->requestBreak();
+}
+// The browser is about to paint: the refresh due by now is scanned out first (real time only).
+EMSCRIPTEN_KEEPALIVE void morvane_scan_out_due() {
+  if (running) running->scanOutDue();
 }
 EMSCRIPTEN_KEEPALIVE double morvane_frames_heard() { return webSoundFramesHeard(); }
 // Frames of silence played so far because the song was mixed too late: for the benchmark.

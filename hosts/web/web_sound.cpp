@@ -2,7 +2,16 @@
 // follow each other sample for sample, so the stream is continuous and its frame n is heard at
 // a known context time. When the show could not mix in time (the page was in the background, a
 // long frame) the next block starts a new stretch a little after the context's present time, and
-// the frames of silence in between are counted as late.
+// the frames of silence in between are counted as late. Silences of the browser's own output
+// (its audio thread not fed in time by the system, which the page cannot see otherwise) show as
+// a growing lag of the output behind the context's clock; they are counted as late too.
+//
+// A browser may hold the audio context suspended for good (no sound output at all: Firefox
+// without a sound server) or stop running it in the middle of the show. The context's clock then
+// stands still, and a song position taken from it would hold the show on one picture. So when
+// the context has not run for a second, the song goes on in a stretch timed by the machine's
+// clock instead, silently, as the native program plays without a device; when the context runs
+// again, the next stretch is timed by it again, starting where the clock has got to.
 #include "hosts/web/web_sound.h"
 
 #include <emscripten.h>
@@ -10,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <vector>
 
 #include "platform/machine_core.h"
@@ -19,8 +29,10 @@ int morvane_audio_state();
 double morvane_audio_now();
 double morvane_audio_heard();
 double morvane_audio_perf_at(double contextTime);
+double morvane_audio_output_offset();
 void morvane_audio_play(const int16_t* samples, int frames, int channels, int rate, double when);
 void morvane_audio_cut(double from);
+void morvane_page_sound(int playing);
 }
 
 namespace {
@@ -30,6 +42,17 @@ constexpr int blockFrames = 2048;       // about 46 ms at 44100 Hz
 // busy machine, the browser's own work) for longer than a sound thread would be.
 constexpr double aheadSeconds = 0.5;
 constexpr double startSeconds = 0.03;   // a new stretch starts this far ahead
+// A context that has not run for this long plays nothing; the song goes on by the clock.
+constexpr int64_t silentAfterNs = 1'000'000'000;
+// Mixed ahead of the clock while nothing plays: enough for a stretch on the context to begin
+// where the clock will be once it starts.
+constexpr double clockAheadSeconds = 0.1;
+// The output's lag behind the context's clock jitters from one timestamp to the next (by tens of
+// milliseconds in Firefox) and drifts slowly where the device's clock and the system's differ.
+// A silence that was heard raises it for good: its floor, the least lag over the last second,
+// rises. A rise of the floor by more than a few milliseconds is counted.
+constexpr double outputFloorSeconds = 1.0;
+constexpr double outputRiseSeconds = 0.004;
 
 class WebDeviceOutput;
 WebDeviceOutput* active = nullptr;
@@ -38,6 +61,7 @@ class WebDeviceOutput final : public SoundDeviceOutput {
  public:
   WebDeviceOutput(TimeBase& clock, int rate, int channels) : clock_(clock), rate_(rate), channels_(channels) {
     active = this;
+    silentSinceNs_ = clock_.now();
   }
   ~WebDeviceOutput() override {
     detach();
@@ -51,6 +75,8 @@ class WebDeviceOutput final : public SoundDeviceOutput {
     mixed_ = 0;
     heard_ = 0;
     stretches_.clear();
+    // A context that plays nothing now plays nothing for the new song either: it starts on the clock.
+    if (onClock_) stretches_.push_back({0, double(clock_.now()), true});
     topUp();
   }
 
@@ -67,27 +93,20 @@ class WebDeviceOutput final : public SoundDeviceOutput {
   }
 
   uint64_t framesHeard() override {
-    const double t = morvane_audio_heard();
-    if (t < 0 || stretches_.empty()) return heard_;
-    uint64_t frames = 0;
-    for (size_t i = 0; i < stretches_.size(); ++i) {
-      const Stretch& s = stretches_[i];
-      if (t < s.at) break;
-      const uint64_t end = i + 1 < stretches_.size() ? stretches_[i + 1].frame : mixed_;
-      frames = std::min(end, s.frame + uint64_t((t - s.at) * rate_));
-    }
-    heard_ = std::max(heard_, frames);  // never goes back
-    return heard_;
+    watch();
+    return heardNow();
   }
 
   uint64_t framesMixed() override { return mixed_; }
 
   int64_t frameDueNs(uint64_t frames) override {
+    watch();
     if (stretches_.empty()) return -1;
     const Stretch* s = &stretches_.front();
     for (const Stretch& c : stretches_) {
       if (c.frame <= frames) s = &c;
     }
+    if (s->onClock) return int64_t(s->at) + int64_t((__int128(frames - s->frame) * 1'000'000'000 + rate_ - 1) / rate_);
     const double at = s->at + double(frames - s->frame) / rate_;
     const double perf = morvane_audio_perf_at(at);
     if (perf < 0) return -1;
@@ -99,40 +118,154 @@ class WebDeviceOutput final : public SoundDeviceOutput {
   int rate() const override { return rate_; }
   int channels() const override { return channels_; }
 
-  // Mixes blocks until the output is a quarter of a second ahead of the context's time.
+  // Mixes blocks until the output is half a second ahead of the context's time (or, while the
+  // song goes by the clock, a little ahead of the clock).
   void topUp() {
+    watch();
+    countOutputSilences();
     if (!pull_) return;
+    if (onClock_) {
+      const uint64_t target = heardNow() + uint64_t(clockAheadSeconds * rate_);
+      while (mixed_ < target) mix();
+      return;
+    }
     const double now = morvane_audio_now();
     while (blocks_.size() > 0 && blocks_.front().end < now) blocks_.pop_front();
     if (stretches_.empty() || nextAt() < now + 0.005) {
       const double at = std::max(now + startSeconds, keptUntil_);
       if (!stretches_.empty()) late_ += uint64_t((at - nextAt()) * rate_);
-      stretches_.push_back({mixed_, at});
-      // Only the stretches that can still be heard matter.
-      while (stretches_.size() > 8) stretches_.pop_front();
+      startStretch({mixed_, at, false});
     }
     while (nextAt() < now + aheadSeconds) {
-      samples_.resize(size_t(blockFrames) * size_t(channels_));
-      pull_(context_, samples_.data(), blockFrames);
       const double at = nextAt();
+      mix();
       morvane_audio_play(samples_.data(), blockFrames, channels_, rate_, at);
-      mixed_ += blockFrames;
       blocks_.push_back({at, nextAt()});
     }
   }
 
  private:
+  // A stretch of the stream played without a break: on the audio context from context time `at`
+  // (seconds), or by the machine clock from machine time `at` (ns) while the context plays nothing.
   struct Stretch {
     uint64_t frame;  // the first frame of the stretch
-    double at;       // its context time
+    double at;
+    bool onClock;
   };
   struct Block {
     double at, end;
   };
+
+  void mix() {
+    samples_.resize(size_t(blockFrames) * size_t(channels_));
+    pull_(context_, samples_.data(), blockFrames);
+    mixed_ += blockFrames;
+  }
+
+  void startStretch(const Stretch& s) {
+    stretches_.push_back(s);
+    // Only the stretches that can still be heard matter.
+    while (stretches_.size() > 8) stretches_.pop_front();
+  }
+
   // The context time of the next frame to mix.
   double nextAt() const {
     const Stretch& s = stretches_.back();
     return s.at + double(mixed_ - s.frame) / rate_;
+  }
+
+  // The stream's frame that is heard now: the latest stretch that has begun says where it is.
+  // Each stretch is timed by its own clock; one that has not begun yet is passed over.
+  uint64_t heardNow() {
+    const double t = morvane_audio_heard();
+    const int64_t nowNs = clock_.now();
+    uint64_t frames = heard_;
+    for (size_t i = 0; i < stretches_.size(); ++i) {
+      const Stretch& s = stretches_[i];
+      const bool last = i + 1 == stretches_.size();
+      if (s.onClock) {
+        if (double(nowNs) < s.at) continue;
+        const uint64_t end = last ? std::numeric_limits<uint64_t>::max() : stretches_[i + 1].frame;
+        frames = std::min(end, s.frame + uint64_t(__int128(nowNs - int64_t(s.at)) * rate_ / 1'000'000'000));
+      } else {
+        if (t < 0 || t < s.at) continue;
+        const uint64_t end = last ? mixed_ : stretches_[i + 1].frame;
+        frames = std::min(end, s.frame + uint64_t((t - s.at) * rate_));
+      }
+    }
+    heard_ = std::max(heard_, frames);  // never goes back
+    return heard_;
+  }
+
+  void countOutputSilences() {
+    const double offset = morvane_audio_output_offset();
+    if (std::isnan(offset) || onClock_) {
+      lags_.clear();
+      countedFloor_ = std::numeric_limits<double>::quiet_NaN();
+      return;
+    }
+    const double now = emscripten_get_now() / 1000;
+    lags_.push_back({now, offset});
+    while (lags_.front().at < now - outputFloorSeconds) lags_.pop_front();
+    if (lags_.back().at - lags_.front().at < outputFloorSeconds / 2) return;  // too few yet
+    double floor = offset;
+    for (const Lag& l : lags_) floor = std::min(floor, l.lag);
+    if (std::isnan(countedFloor_) || floor < countedFloor_) {
+      countedFloor_ = floor;  // the first floor, or the output's clock drifting
+    } else if (floor > countedFloor_ + outputRiseSeconds) {
+      late_ += uint64_t((floor - countedFloor_) * rate_);
+      countedFloor_ = floor;
+    }
+  }
+
+  // Follows whether the context plays: running, and its clock moving.
+  void watch() {
+    const int64_t nowNs = clock_.now();
+    const double contextNow = morvane_audio_now();
+    if (contextNow != lastContextNow_) {
+      lastContextNow_ = contextNow;
+      contextMovedNs_ = nowNs;
+    }
+    const bool running = morvane_audio_state() == 0;
+    const bool playing = running && nowNs - contextMovedNs_ < silentAfterNs;
+    if (!onClock_) {
+      if (playing) {
+        silentSinceNs_ = -1;
+      } else if (silentSinceNs_ < 0) {
+        silentSinceNs_ = nowNs;
+      } else if (nowNs - silentSinceNs_ >= silentAfterNs) {
+        goOnClock(nowNs);
+      }
+    } else if (running && contextMovedNs_ > clockSinceNs_) {
+      backToContext(contextNow);
+    }
+  }
+
+  void goOnClock(int64_t nowNs) {
+    const uint64_t heard = heardNow();
+    onClock_ = true;
+    clockSinceNs_ = nowNs;
+    // Nothing scheduled on the context is heard; what it held is dropped.
+    morvane_audio_cut(-std::numeric_limits<double>::infinity());
+    blocks_.clear();
+    keptUntil_ = 0;
+    stretches_.clear();
+    if (pull_) startStretch({heard, double(nowNs), true});
+    morvane_page_sound(0);
+  }
+
+  void backToContext(double contextNow) {
+    onClock_ = false;
+    silentSinceNs_ = -1;
+    if (pull_) {
+      // The clock goes on until the context reaches the frames mixed ahead of it, so the song
+      // position moves on without a jump.
+      const uint64_t heard = heardNow();
+      while (mixed_ < heard) mix();
+      const double lead = std::max(startSeconds, double(mixed_ - heard) / rate_);
+      startStretch({mixed_, contextNow + lead, false});
+    }
+    morvane_page_sound(1);
   }
 
   TimeBase& clock_;
@@ -144,6 +277,16 @@ class WebDeviceOutput final : public SoundDeviceOutput {
   std::deque<Block> blocks_;
   double keptUntil_ = 0;
   std::vector<int16_t> samples_;
+  bool onClock_ = false;
+  int64_t silentSinceNs_ = -1;   // when the context was last seen not playing, -1 while it plays
+  int64_t clockSinceNs_ = 0;     // when the song went by the clock
+  double lastContextNow_ = -1;
+  int64_t contextMovedNs_ = 0;   // when the context's clock was last seen moving
+  struct Lag {
+    double at, lag;  // s of performance time, s
+  };
+  std::deque<Lag> lags_;  // the output's lag over the last second
+  double countedFloor_ = std::numeric_limits<double>::quiet_NaN();
 };
 
 class WebSound final : public HostSound {

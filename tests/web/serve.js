@@ -7,7 +7,7 @@ const path = require('path');
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
-  '.wasm': 'application/wasm', '.png': 'image/png',
+  '.wasm': 'application/wasm', '.png': 'image/png', '.gz': 'application/gzip', '.nfo': 'text/plain',
 };
 
 function serve(dir, port, onListening) {
@@ -25,7 +25,7 @@ function serve(dir, port, onListening) {
         res.writeHead(404, {'Content-Type': 'text/plain'}).end('not found\n');
         return;
       }
-      res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'}).end(body);
+      res.writeHead(200, {'Content-Type': types[path.extname(file).toLowerCase()] || 'application/octet-stream'}).end(body);
     });
   });
   server.listen(port, '127.0.0.1', () => onListening(`http://127.0.0.1:${server.address().port}/`));

@@ -8,25 +8,26 @@
 // - `?t=S` starts the show at S: in virtual time the page's trace and its pictures from S on
 //   equal the native run's; in real time the picture of S is painted and "Link to this moment"
 //   gives a link to where the show is.
+// - the main song may arrive late: the show waits for it, saying so, and plays on unchanged;
+// - a tap on the picture ends the show at the end of the current part, "End" at once; the end
+//   screen offers "Play again", which plays the show again;
+// - an audio context that never plays: the show goes on by the clock, saying it plays without
+//   sound, and follows the sound again once the context plays.
 // Settings: MORVANE_WEB_DIR (the folder), MORVANE_NATIVE_DIR (native build: program and data),
 // MORVANE_WEB_SHOTS (where screenshots go).
 'use strict';
 const {test, before, after} = require('node:test');
 const assert = require('node:assert/strict');
-const {spawnSync} = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const {chromium} = require('playwright-core');
 const {serve} = require('./serve.js');
-const {pictureChecksum, fnv1a64} = require('./png_checksum.js');
+const {goldenTimes, nativeVirtualRun, nativeReference} = require('./native_run.js');
 
 const webDir = process.env.MORVANE_WEB_DIR;
 const nativeDir = process.env.MORVANE_NATIVE_DIR;
 const shotsDir = process.env.MORVANE_WEB_SHOTS || os.tmpdir();
-// The moments of the whole-show check (tests/golden).
-const goldenTimes = [6000, 13000, 22000, 30000, 39000, 45000, 50500, 60000, 70000, 80000, 90000, 100000,
-  105000, 115000, 125000, 133000, 140000, 150000, 160000, 170000, 185000, 195000];
 // Limits only so that a hung page fails instead of hanging CI; nothing is measured against them.
 // A real-time show is over in 200 s whatever the load.
 const showLimitMs = 5 * 60 * 1000;
@@ -72,35 +73,8 @@ async function waitForEnd(page) {
     shown: document.getElementById('console').hidden ? '' : document.getElementById('console').textContent}));
 }
 
-// The native program in virtual time in a folder of its own. `replace` gives other contents for
-// data files (null: the file is left out).
-function nativeVirtualRun(extraEnv = {}, replace = {}) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'morvane-native-'));
-  for (const f of ['vt.dat', 'intro.xm', 'main.xm']) {
-    if (!(f in replace)) fs.symlinkSync(path.resolve(nativeDir, f), path.join(dir, f));
-    else if (replace[f] !== null) fs.writeFileSync(path.join(dir, f), replace[f]);
-  }
-  const run = spawnSync(path.resolve(nativeDir, 'morvane'), [], {
-    cwd: dir, env: {...process.env, MORVANE_CLOCK: 'virtual', ...extraEnv}, encoding: 'utf8',
-  });
-  return {dir, status: run.status, stdout: run.stdout, stderr: run.stderr};
-}
-
-function nativeReference(extraEnv = {}) {
-  const run = nativeVirtualRun({MORVANE_TRACE: 'trace.txt', MORVANE_SHOTS: '.', MORVANE_SHOT_AT: goldenTimes.join(','),
-    MORVANE_WAV: 'show.wav', ...extraEnv});
-  assert.equal(run.status, 0, run.stderr);
-  const frames = {};
-  for (const ms of goldenTimes) frames[ms] = pictureChecksum(fs.readFileSync(path.join(run.dir, ms + '.png')));
-  const wav = fs.readFileSync(path.join(run.dir, 'show.wav'));
-  const result = {trace: fs.readFileSync(path.join(run.dir, 'trace.txt'), 'utf8'), frames, console: run.stdout,
-    wav: `${wav.length} ${fnv1a64(wav)}`};
-  fs.rmSync(run.dir, {recursive: true, force: true});
-  return result;
-}
-
 test('virtual time: the trace, the pictures at the golden moments and the sound equal the native run', async () => {
-  const native = nativeReference();
+  const native = nativeReference(nativeDir);
   const {page, errors} = await openPage('?clock=virtual&wav=1&shots=' + goldenTimes.join(','));
   const end = await waitForEnd(page);
   assert.equal(end.state, 'ended');
@@ -118,7 +92,7 @@ test('virtual time: the trace, the pictures at the golden moments and the sound 
 
 test('?clock=virtual&t=S: the trace, the pictures from S on and the sound equal the native run started at S', async () => {
   const start = '1:05.5';
-  const native = nativeReference({MORVANE_START: start});
+  const native = nativeReference(nativeDir, {MORVANE_START: start});
   const {page, errors} = await openPage(`?clock=virtual&wav=1&t=${start}&shots=` + goldenTimes.join(','));
   const end = await waitForEnd(page);
   assert.equal(end.status, 0);
@@ -218,10 +192,14 @@ const badFiles = [
 ];
 for (const bad of badFiles) {
   test(`a ${bad.what} ${bad.file} gives the native program's one-line message on the page`, async () => {
-    const native = nativeVirtualRun({}, {[bad.file]: bad.body});
+    const native = nativeVirtualRun(nativeDir, {}, {[bad.file]: bad.body});
     fs.rmSync(native.dir, {recursive: true, force: true});
     const reply = bad.body === null ? {status: 404, body: 'not found'} : {status: 200, body: bad.body};
-    const {page} = await openPage('?clock=virtual', (p) => p.route('**/' + bad.file, (r) => r.fulfill(reply)));
+    // The page takes the compressed file when there is one: that one is not there.
+    const {page} = await openPage('?clock=virtual', async (p) => {
+      await p.route('**/' + bad.file + '.gz', (r) => r.fulfill({status: 404, body: 'not found'}));
+      await p.route('**/' + bad.file, (r) => r.fulfill(reply));
+    });
     const end = await waitForEnd(page);
     assert.equal(end.status, native.status);
     assert.equal(end.status, 1);
@@ -248,6 +226,121 @@ test('leaving the page ends the show the orderly way, as closing the window does
   await page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pagehide', {persisted: false})));
   const end = await waitForEnd(page);
   assert.equal(end.status, 0);
+  assert.match(end.shown, /Shutdown code:0$/);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a main song that arrives late: the show waits for it, says so, and plays on as without the wait', async () => {
+  const native = nativeReference(nativeDir);
+  let release;
+  const arrived = new Promise((resolve) => { release = resolve; });
+  const {page, errors} = await openPage('?clock=virtual', (p) => p.route('**/main.xm.gz', async (r) => {
+    await arrived;
+    await r.continue();
+  }));
+  await waitInPage(page, () => /Still loading main\.xm/.test(document.getElementById('notice').textContent));
+  const introLeft = Number(native.trace.match(/^(\d+) leave introPart/m)[1]);
+  assert.ok(await page.evaluate(() => morvane.clockMs()) >= introLeft, 'the show waits where it opens the main song');
+  release();
+  const end = await waitForEnd(page);
+  assert.equal(end.status, 0);
+  assert.equal(await page.evaluate(() => document.getElementById('notice').textContent), '');
+  assert.deepEqual((await page.evaluate(() => morvane.trace())).split('\n'), native.trace.split('\n'));
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+// The ways to end the show from the page, early in the intro: a tap on the picture is a key,
+// which the intro sees where it looks at the keyboard (as a native run with a key shows), "End"
+// ends it at once, long before. Either way the code is 0. Then "Play again" plays it again.
+const endings = [
+  {how: 'a tap on the picture', act: (page) => page.mouse.click(640, 400), atOnce: false},
+  {how: 'the End button', act: (page) => page.click('#end'), atOnce: true},
+];
+function shutdownMs(trace) {
+  return Number(trace.match(/^(\d+) shutdown /m)[1]);
+}
+function nativeShutdownAfterKeyAt(ms) {
+  const run = nativeVirtualRun(nativeDir, {MORVANE_KEYS: String(ms), MORVANE_TRACE: 'trace.txt'});
+  const trace = fs.readFileSync(path.join(run.dir, 'trace.txt'), 'utf8');
+  fs.rmSync(run.dir, {recursive: true, force: true});
+  return shutdownMs(trace);
+}
+for (const ending of endings) {
+  test(`${ending.how} ends the show; the end screen links the info file and plays again`, async () => {
+    const {page, errors} = await openPage('');
+    assert.match(await page.textContent('.note'), /ends the show at the end of the current part/);
+    await page.click('#start');
+    await waitInPage(page, () => morvane.clockMs() > 1500 && !document.getElementById('screen').hidden);
+    assert.equal(await page.isVisible('#end'), true);
+    await ending.act(page);
+    const end = await waitForEnd(page);
+    assert.equal(end.status, 0);
+    assert.match(end.shown, /VT\.NFO for lots of info\n\nShutdown code:0$/);
+    const trace = await page.evaluate(() => morvane.trace());
+    assert.match(trace, /enter introPart/);
+    assert.match(trace, /shutdown 0\n?$/);
+    // Bounds far wider than any delay of a busy machine: the key check is seconds after the tap.
+    const keyEnds = nativeShutdownAfterKeyAt(1500);
+    if (ending.atOnce) assert.ok(shutdownMs(trace) < keyEnds - 3000, `${trace} (a key: ${keyEnds})`);
+    else assert.ok(shutdownMs(trace) > keyEnds - 1000, `${trace} (a key: ${keyEnds})`);
+    assert.equal(await page.isVisible('#end'), false);
+    // The info file is linked where the page serves it, and the text stays the program's.
+    if (fs.existsSync(path.join(webDir, 'VT.NFO'))) {
+      await page.waitForSelector('#console a[href="VT.NFO"]');
+      assert.equal(await page.textContent('#console a'), 'VT.NFO');
+      assert.equal(await page.textContent('#console'), end.shown);
+    }
+    assert.equal(await page.isVisible('#again'), true);
+    await page.click('#again');
+    await waitInPage(page, () => morvane.state === 'running' && morvane.clockMs() > 500);
+    assert.equal(await page.isVisible('#again'), false);
+    await page.click('#end');
+    const again = await waitForEnd(page);
+    assert.equal(again.status, 0);
+    assert.equal(again.shown.match(/Shutdown code/g).length, 1, 'a fresh console');
+    assert.match(again.shown, /Shutdown code:0$/);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+}
+
+// The audio context of this page stays suspended until the test lets it play, as in a browser
+// without a sound output.
+async function holdAudio(page) {
+  await page.addInitScript(() => {
+    const Real = window.AudioContext;
+    window.AudioContext = function (options) {
+      const context = new Real(options);
+      context.suspend();
+      const resume = context.resume.bind(context);
+      context.resume = () => (window.letAudioPlay ? resume() : new Promise(() => {}));
+      window.playAudioNow = () => {
+        window.letAudioPlay = true;
+        return resume();
+      };
+      return context;
+    };
+  });
+}
+
+test('an audio context that does not play: the show goes on in time without sound, and follows the sound when it comes', async () => {
+  const {page, errors} = await openPage('', holdAudio);
+  await page.click('#start');
+  await waitInPage(page, () => morvane.sound === false);
+  assert.equal(await page.evaluate(() => morvane.audio.state), 'suspended');
+  assert.match(await page.textContent('#notice'), /^Playing without sound/);
+  // The song position moves by the clock: the show reads new rows.
+  const before = await page.evaluate(() => morvane.rows().split('\n').length);
+  await waitInPage(page, (n) => morvane.rows().split('\n').length > n + 1, before);
+  const heard = await page.evaluate(() => morvane.framesHeard());
+  await page.evaluate(() => window.playAudioNow());
+  await waitInPage(page, () => morvane.sound === true && morvane.audio.state === 'running');
+  assert.equal(await page.textContent('#notice'), '');
+  await waitInPage(page, (h) => morvane.framesHeard() > h + 44100 / 2, heard);
+  await page.click('#end');
+  const end = await waitForEnd(page);
   assert.match(end.shown, /Shutdown code:0$/);
   assert.deepEqual(errors, []);
   await page.close();
