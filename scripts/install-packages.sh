@@ -32,9 +32,10 @@ install_missing_packages() {
 }
 
 # The browser build (scripts/build-web.sh) and its tests: Emscripten and Binaryen, dpkg-dev for
-# `apt-get source libxmp`, Chromium for the tests. Only the scripts that need them install them.
+# `apt-get source libxmp`, Chromium and Firefox ESR for the tests (Firefox's real-time test plays on
+# a private PulseAudio server). Only the scripts that need them install them.
 morvane_web_packages=(emscripten binaryen dpkg-dev)
-morvane_web_test_packages=(chromium)
+morvane_web_test_packages=(chromium firefox-esr pulseaudio pulseaudio-utils)
 
 install_web_build_packages() {
   install_missing_packages "${morvane_web_packages[@]}" "$@"

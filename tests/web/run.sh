@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the browser tests on build/web/ against the native build given as the first argument
-# (build/ by default), which holds the program and the show's data. Chromium and playwright-core
-# are installed first (tests/web/setup.sh). Usage: tests/web/run.sh [native-build-dir]
+# (build/ by default), which holds the program and the show's data, in Chromium and in Firefox
+# ESR. The browsers, playwright-core and puppeteer-core are installed first (tests/web/setup.sh).
+# Usage: tests/web/run.sh [native-build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 native=$(realpath "${1:-build}")
@@ -10,4 +11,4 @@ native=$(realpath "${1:-build}")
 shots=build-web-tree/web-shots
 mkdir -p "$shots"
 MORVANE_WEB_DIR=$PWD/build/web MORVANE_NATIVE_DIR=$native MORVANE_WEB_SHOTS=$PWD/$shots \
-  NODE_PATH=$web_node_modules node --test tests/web/web_show.test.js
+  NODE_PATH=$web_node_modules node --test --test-concurrency=1 tests/web/web_show.test.js tests/web/web_firefox.test.js

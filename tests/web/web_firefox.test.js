@@ -1,0 +1,132 @@
+// The show in Debian's Firefox ESR, driven through WebDriver BiDi by puppeteer-core (no browser
+// downloaded), served from build/web/ by the plain static server:
+// - virtual time: the trace, the pictures at the golden moments and the mixed sound equal a
+//   native virtual run's;
+// - real time with a PulseAudio server as the desktop's sound: the title is painted, the audio
+//   context runs, the song position moves, a key ends the show with the end text;
+// - no sound output at all (no server to reach): the audio context never runs, and the show goes
+//   on in time without sound, saying so, until "End" ends it.
+// Settings as for web_show.test.js; MORVANE_PULSE_SERVER names the PulseAudio server to play on
+// (without it, a private one is started for the test).
+'use strict';
+const {test, before, after} = require('node:test');
+const assert = require('node:assert/strict');
+const {execFileSync} = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const puppeteer = require('puppeteer-core');
+const {serve} = require('./serve.js');
+const {goldenTimes, nativeReference} = require('./native_run.js');
+
+const webDir = process.env.MORVANE_WEB_DIR;
+const nativeDir = process.env.MORVANE_NATIVE_DIR;
+const root = path.resolve(__dirname, '../..');
+// Limits only so that a hung page fails instead of hanging CI; nothing is measured against them.
+const showLimitMs = 5 * 60 * 1000;
+
+let server, address, pulseServer, ownPulseDir = null;
+
+before(async () => {
+  assert.ok(webDir && nativeDir, 'MORVANE_WEB_DIR and MORVANE_NATIVE_DIR must be set');
+  address = await new Promise((resolve) => { server = serve(webDir, 0, resolve); });
+  pulseServer = process.env.MORVANE_PULSE_SERVER;
+  if (!pulseServer) {
+    ownPulseDir = fs.mkdtempSync(path.join(os.tmpdir(), 'morvane-pulse-'));
+    pulseServer = execFileSync(path.join(root, 'scripts/pulse-server.sh'), ['start', ownPulseDir], {encoding: 'utf8'}).trim();
+  }
+});
+
+after(async () => {
+  if (server) server.close();
+  if (ownPulseDir) {
+    execFileSync(path.join(root, 'scripts/pulse-server.sh'), ['stop', ownPulseDir]);
+    fs.rmSync(ownPulseDir, {recursive: true, force: true});
+  }
+});
+
+// Firefox with its sound on `pulse` (a server address, or one nobody answers at).
+async function withFirefox(pulse, body) {
+  const browser = await puppeteer.launch({
+    browser: 'firefox',
+    executablePath: '/usr/bin/firefox-esr',
+    headless: true,
+    protocolTimeout: showLimitMs + 60 * 1000,  // a wait for the page is one call
+    env: {...process.env, PULSE_SERVER: pulse},
+    extraPrefsFirefox: {'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0},
+  });
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({width: 1280, height: 800});
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    await body(page, errors);
+  } finally {
+    await browser.close();
+  }
+}
+
+function waitInPage(page, predicate, arg, polling = 100) {
+  return page.waitForFunction((source, a) => {
+    if (window.morvane && morvane.state === 'failed') throw new Error('the show stopped: ' + morvane.console.slice(-300));
+    return eval(source)(a);
+  }, {timeout: showLimitMs, polling}, predicate.toString(), arg === undefined ? null : arg);
+}
+
+async function waitForEnd(page) {
+  await waitInPage(page, () => morvane.state === 'ended', undefined, 250);
+  return page.evaluate(() => ({status: morvane.status, console: morvane.console,
+    shown: document.getElementById('console').hidden ? '' : document.getElementById('console').textContent}));
+}
+
+test('Firefox, virtual time: the trace, the pictures at the golden moments and the sound equal the native run', async () => {
+  const native = nativeReference(nativeDir);
+  await withFirefox(pulseServer, async (page, errors) => {
+    await page.goto(address + '?clock=virtual&wav=1&shots=' + goldenTimes.join(','));
+    const end = await waitForEnd(page);
+    assert.equal(end.status, 0);
+    assert.deepEqual((await page.evaluate(() => morvane.trace())).split('\n'), native.trace.split('\n'));
+    const frames = await page.evaluate(() => morvane.frames);
+    for (const ms of goldenTimes) assert.equal(frames[ms], native.frames[ms], `picture at ${ms} ms`);
+    assert.equal(end.console, native.console, 'the console text');
+    assert.equal(await page.evaluate(() => morvane.checksum('/show.wav')), native.wav, 'the mixed sound');
+    assert.deepEqual(errors, []);
+  });
+});
+
+test('Firefox, real time: title, sound, song position, a key ends the show with the end text', async () => {
+  await withFirefox(pulseServer, async (page, errors) => {
+    await page.goto(address);
+    await page.click('#start');
+    await waitInPage(page, () => morvane.presented > 0 && morvane.audio && morvane.audio.state === 'running');
+    const heard = await page.evaluate(() => morvane.framesHeard());
+    await waitInPage(page, (h) => morvane.framesHeard() > h + 44100 / 4, heard);
+    await waitInPage(page, () => morvane.rows().split('\n').filter((l) => /^\d+ \d+ \d+ /.test(l)).length >= 2);
+    assert.notEqual(await page.evaluate(() => morvane.sound), false, 'it plays with sound');
+    await page.keyboard.press('x');
+    const end = await waitForEnd(page);
+    assert.equal(end.status, 0);
+    assert.match(end.shown, /You have been watching the Final version of morvane by Vantorel/);
+    assert.match(end.shown, /Shutdown code:0$/);
+    assert.deepEqual(errors, []);
+  });
+});
+
+test('Firefox without any sound output: the show goes on in time without sound, saying so', async () => {
+  const nowhere = 'unix:' + path.join(os.tmpdir(), 'morvane-no-pulse-server-here');
+  await withFirefox(nowhere, async (page, errors) => {
+    await page.goto(address);
+    await page.click('#start');
+    await waitInPage(page, () => morvane.sound === false);
+    assert.notEqual(await page.evaluate(() => morvane.audio.state), 'running');
+    assert.match(await page.$eval('#notice', (e) => e.textContent), /^Playing without sound/);
+    // The song position goes by the clock: the show reads new rows and the title fades in.
+    const rows = await page.evaluate(() => morvane.rows().split('\n').length);
+    await waitInPage(page, (n) => morvane.rows().split('\n').length > n + 5, rows);
+    await page.click('#end');
+    const end = await waitForEnd(page);
+    assert.equal(end.status, 0);
+    assert.match(end.shown, /Shutdown code:0$/);
+    assert.deepEqual(errors, []);
+  });
+});
