@@ -1,10 +1,13 @@
-// Plays the show in real time in headless Chromium from build/web/ and measures, over the dot
-// torus (show time 51.3 s to 84.9 s): the pictures the page painted per second, and the CPU time
-// of all of Chromium's processes (browser, renderer, GPU, audio) per second of wall time.
-// Usage: node web_page.js WEB_DIR  (playwright-core on NODE_PATH)
+// Plays the show in real time in a headless browser from build/web/ and measures, over the dot
+// torus (show time 51.3 s to 84.9 s): the pictures the page painted per second against those the
+// show made and the browser's animation frames, and the CPU time of all of the browser's
+// processes per second of wall time. With --first-picture (Chromium only) it instead opens the
+// page over a network of 10 Mbit/s and 40 ms latency, clicks at once, and prints when the first
+// picture was painted.
+// Usage: node web_page.js WEB_DIR [--browser chromium|firefox] [--first-picture]
+//   (playwright-core and puppeteer-core on NODE_PATH)
 'use strict';
 const fs = require('node:fs');
-const {chromium} = require('playwright-core');
 const {serve} = require('../tests/web/serve.js');
 
 const torus = {from: 51328, to: 84928};
@@ -33,17 +36,29 @@ function cpuTicks(rootPid) {
   return total;
 }
 
-async function main() {
-  const webDir = process.argv[2];
-  let server;
-  const address = await new Promise((resolve) => { server = serve(webDir, 0, resolve); });
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--autoplay-policy=no-user-gesture-required', '--no-sandbox'],
-  });
+// The browser and a page on it, with the calls the measurements need, the same in both drivers.
+async function openBrowser(name) {
+  if (name === 'firefox') {
+    const puppeteer = require('puppeteer-core');
+    const browser = await puppeteer.launch({browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
+      protocolTimeout: 10 * 60 * 1000,
+      extraPrefsFirefox: {'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0}});
+    const page = await browser.newPage();
+    await page.setViewport({width: 1280, height: 800});
+    return {browser, page, waitFor: (fn, arg) => page.waitForFunction(fn, {timeout: 0, polling: 50}, arg)};
+  }
+  const {chromium} = require('playwright-core');
+  // Playwright mutes Chromium unless told not to: the sound must reach the sound server.
+  const browser = await chromium.launch({executablePath: '/usr/bin/chromium', ignoreDefaultArgs: ['--mute-audio'],
+    args: ['--autoplay-policy=no-user-gesture-required', '--no-sandbox']});
+  const page = await browser.newPage({viewport: {width: 1280, height: 800}});
+  return {browser, page, waitFor: (fn, arg) => page.waitForFunction(fn, arg, {timeout: 0, polling: 50})};
+}
+
+async function measureTorus(name, address) {
+  const {browser, page, waitFor} = await openBrowser(name);
   try {
-    const pid = process.pid;  // Chromium runs as this process's child
-    const page = await browser.newPage({viewport: {width: 1280, height: 800}});
+    const pid = process.pid;  // the browser runs as this process's child
     await page.goto(address);
     await page.click('#start');
     const sample = async () => {
@@ -51,30 +66,56 @@ async function main() {
         made: morvane.pictures(), frames: morvane.animationFrames}));
       return {...s, wall: Date.now(), ticks: cpuTicks(pid)};
     };
-    const waitForClock = (ms) => page.waitForFunction((t) => morvane.clockMs() >= t, ms, {timeout: 0, polling: 50});
-    await waitForClock(torus.from + margin);
+    await waitFor((t) => morvane.clockMs() >= t, torus.from + margin);
     const a = await sample();
-    await waitForClock(torus.to - margin);
+    await waitFor((t) => morvane.clockMs() >= t, torus.to - margin);
     const b = await sample();
     const wall = (b.wall - a.wall) / 1000;
     const hz = 100;  // USER_HZ
     const late = await page.evaluate(() => morvane.lateFrames());
-    console.log(`torus, ${((b.clock - a.clock) / 1000).toFixed(1)} s of show time in ${wall.toFixed(1)} s of wall time`);
-    const rate = (k) => ((b[k] - a[k]) / wall).toFixed(1);
-    console.log(`pictures painted per second: ${rate('presented')} (made by the show: ${rate('made')}, ` +
-      `animation frames: ${rate('frames')})`);
-    console.log(`Chromium CPU (all processes): ${((b.ticks - a.ticks) / hz / wall * 100).toFixed(0)}% of one core`);
-    console.log(`sound: ${late} frames of silence so far because the mixing was late (both songs)`);
-    // How far behind the context's clock what is heard runs: the latency the song position allows for.
-    const lag = await page.evaluate(() => {
-      const a = morvane.audio, ts = a.getOutputTimestamp();
-      const heard = ts.contextTime + (performance.now() - ts.performanceTime) / 1000;
-      return {behind: (a.currentTime - heard) * 1000, base: a.baseLatency * 1000, output: a.outputLatency * 1000};
-    });
-    console.log(`audio: heard ${lag.behind.toFixed(1)} ms behind the context's clock (base latency ` +
-      `${lag.base.toFixed(1)} ms, output latency ${lag.output.toFixed(1)} ms)`);
+    console.log(`${name}: torus, ${((b.clock - a.clock) / 1000).toFixed(1)} s of show time in ${wall.toFixed(1)} s of wall time`);
+    const rate = (k) => (b[k] - a[k]) / wall;
+    const shown = (b.presented - a.presented) / Math.min(b.made - a.made, b.frames - a.frames);
+    console.log(`${name}: pictures painted per second: ${rate('presented').toFixed(1)} (made by the show: ` +
+      `${rate('made').toFixed(1)}, animation frames: ${rate('frames').toFixed(1)}; painted of those that could be: ` +
+      `${(shown * 100).toFixed(1)}%)`);
+    console.log(`${name}: CPU (all processes): ${((b.ticks - a.ticks) / hz / wall * 100).toFixed(0)}% of one core`);
+    console.log(`${name}: sound: ${late} frames of silence so far because the mixing was late (both songs)`);
   } finally {
     await browser.close();
+  }
+}
+
+async function measureFirstPicture(address) {
+  const {browser, page, waitFor} = await openBrowser('chromium');
+  try {
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', {offline: false, latency: 40,
+      downloadThroughput: 10e6 / 8, uploadThroughput: 10e6 / 8});
+    await page.goto(address, {waitUntil: 'commit'});
+    await page.click('#start');
+    const clickedMs = await page.evaluate(() => performance.now());
+    await waitFor(() => morvane.firstPictureMs >= 0);
+    const firstMs = await page.evaluate(() => morvane.firstPictureMs);
+    console.log(`chromium, 10 Mbit/s, 40 ms: clicked ${clickedMs.toFixed(0)} ms after opening; ` +
+      `first picture ${firstMs.toFixed(0)} ms after opening`);
+  } finally {
+    await browser.close();
+  }
+}
+
+async function main() {
+  const args = process.argv.slice(2);
+  const webDir = args[0];
+  const at = args.indexOf('--browser');
+  const name = at > 0 ? args[at + 1] : 'chromium';
+  let server;
+  const address = await new Promise((resolve) => { server = serve(webDir, 0, resolve); });
+  try {
+    if (args.includes('--first-picture')) await measureFirstPicture(address);
+    else await measureTorus(name, address);
+  } finally {
     server.close();
   }
 }

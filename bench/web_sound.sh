@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The whole show in headless Chromium and Firefox ESR, each playing on a private PulseAudio
+# server's null sink while its monitor is recorded (as bench/live_sound.sh does for the native
+# program). Prints per browser the silences in the recording (runs of 10 ms or more of exact
+# zeros) beside those of the virtual run's own sound, the silence the page counted in
+# lateFrames(), and each part's start against the native virtual run.
+# Usage: bench/web_sound.sh [chromium|firefox ...]   (default both; 200 s each)
+#   WEB=DIR plays another build of the page than build/web/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+top=$PWD
+browsers=("$@")
+[ ${#browsers[@]} -gt 0 ] || browsers=(chromium firefox)
+web=${WEB:-build/web}
+[ -f "$web/morvane.wasm" ] || { echo "bench/web_sound.sh: build $web first (scripts/build-web.sh)" >&2; exit 1; }
+. tests/web/setup.sh
+work=$(mktemp -d)
+recorder=
+cleanup() {
+  [ -n "$recorder" ] && kill "$recorder" 2>/dev/null || true
+  scripts/pulse-server.sh stop "$work/pulse" || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# The native virtual run: its trace and its sound.
+(cd "$work" && for f in vt.dat intro.xm main.xm; do ln -s "$top/build/$f" .; done &&
+  MORVANE_CLOCK=virtual MORVANE_TRACE=native.trace MORVANE_WAV=native.wav "$top/build/morvane" >/dev/null)
+node bench/silences.js "$work/native.wav"
+
+server=$(scripts/pulse-server.sh start "$work/pulse")
+echo "uptime: $(uptime)"
+for b in "${browsers[@]}"; do
+  parec --server="$server" -d null.monitor --format=s16le --rate=44100 --channels=2 --raw >"$work/$b.raw" &
+  recorder=$!
+  PULSE_SERVER=$server NODE_PATH=$web_node_modules node bench/web_sound.js "$web" "$work/native.trace" "$b"
+  kill "$recorder"
+  wait "$recorder" 2>/dev/null || true
+  recorder=
+  node bench/silences.js "$work/$b.raw"
+done
