@@ -68,15 +68,13 @@ mergeInto(LibraryManager.library, {
     return Math.max(0, ctx.currentTime - (ctx.outputLatency || 0) - (ctx.baseLatency || 0));
   },
 
-  // How far the output runs behind the context's clock: performance time less context time, in
-  // seconds, from the output timestamp (NaN before the output has played). It grows by the
-  // length of every silence the output had to play because it was not fed in time.
-  morvane_audio_output_offset: function() {
+  // How far the context's clock runs behind the page's (performance time less context time, in
+  // seconds; NaN while it does not run). It grows by the length of every stretch the audio
+  // thread could not render in time, which the output filled with silence.
+  morvane_audio_lag: function() {
     var ctx = Module.audio;
-    if (!ctx || !ctx.getOutputTimestamp || ctx.state !== 'running') return NaN;
-    var ts = ctx.getOutputTimestamp();
-    if (!(ts.performanceTime > 0)) return NaN;
-    return ts.performanceTime / 1000 - ts.contextTime;
+    if (!ctx || ctx.state !== 'running') return NaN;
+    return performance.now() / 1000 - ctx.currentTime;
   },
 
   // The performance time (ms) at which context time t will be heard; -1 when unknown.

@@ -22,6 +22,7 @@ int morvane_page_file_pending(const char* path);
 
 namespace {
 Machine* running = nullptr;
+double lateFramesAtEnd = 0;  // what the last show counted, for a look after it ended
 }  // namespace
 
 namespace {
@@ -54,6 +55,7 @@ int runOnPage(int argc, char** argv, int (*showMain)(int, char**)) {
   FrameSums sums(options.shotTimesMs);
   if (!options.shotTimesMs.empty()) machine.addObserver(&sums);
   const int status = morvane_run_show_main(argc, argv, showMain);
+  lateFramesAtEnd = double(machine.soundLateFrames());
   machine.finish();
   running = nullptr;
   return status;
@@ -85,8 +87,11 @@ EMSCRIPTEN_KEEPALIVE void morvane_scan_out_due() {
   if (running) running->scanOutDue();
 }
 EMSCRIPTEN_KEEPALIVE double morvane_frames_heard() { return webSoundFramesHeard(); }
-// Frames of silence played so far because the song was mixed too late: for the benchmark.
-EMSCRIPTEN_KEEPALIVE double morvane_late_frames() { return running ? double(running->soundLateFrames()) : 0.0; }
+// Frames of silence played so far because the song was mixed or rendered too late (after the
+// show: what it counted): for the benchmark.
+EMSCRIPTEN_KEEPALIVE double morvane_late_frames() {
+  return running ? double(running->soundLateFrames()) : lateFramesAtEnd;
+}
 // The machine clock in milliseconds (-1 when no show runs): for the tests and the benchmark.
 EMSCRIPTEN_KEEPALIVE double morvane_clock_ms() { return running ? double(running->nowNs()) / 1e6 : -1.0; }
 }

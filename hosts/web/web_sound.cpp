@@ -3,8 +3,9 @@
 // a known context time. When the show could not mix in time (the page was in the background, a
 // long frame) the next block starts a new stretch a little after the context's present time, and
 // the frames of silence in between are counted as late. Silences of the browser's own output
-// (its audio thread not fed in time by the system, which the page cannot see otherwise) show as
-// a growing lag of the output behind the context's clock; they are counted as late too.
+// (its audio thread kept from rendering in time by a busy system, which the page cannot see
+// otherwise) show as a growing lag of the context's clock behind the page's; they are counted as
+// late too.
 //
 // A browser may hold the audio context suspended for good (no sound output at all: Firefox
 // without a sound server) or stop running it in the middle of the show. The context's clock then
@@ -29,7 +30,7 @@ int morvane_audio_state();
 double morvane_audio_now();
 double morvane_audio_heard();
 double morvane_audio_perf_at(double contextTime);
-double morvane_audio_output_offset();
+double morvane_audio_lag();
 void morvane_audio_play(const int16_t* samples, int frames, int channels, int rate, double when);
 void morvane_audio_cut(double from);
 void morvane_page_sound(int playing);
@@ -47,10 +48,11 @@ constexpr int64_t silentAfterNs = 1'000'000'000;
 // Mixed ahead of the clock while nothing plays: enough for a stretch on the context to begin
 // where the clock will be once it starts.
 constexpr double clockAheadSeconds = 0.1;
-// The output's lag behind the context's clock jitters from one timestamp to the next (by tens of
-// milliseconds in Firefox) and drifts slowly where the device's clock and the system's differ.
-// A silence that was heard raises it for good: its floor, the least lag over the last second,
-// rises. A rise of the floor by more than a few milliseconds is counted.
+// The context's lag behind the page's clock jitters by up to the output's buffer (tens of
+// milliseconds: the context's time moves a buffer at a time) and drifts slowly where the device's
+// clock and the system's differ. A silence that was heard raises it for good: its floor, the
+// least lag over the last second, rises. A rise of the floor by more than a few milliseconds is
+// counted.
 constexpr double outputFloorSeconds = 1.0;
 constexpr double outputRiseSeconds = 0.004;
 
@@ -198,7 +200,7 @@ class WebDeviceOutput final : public SoundDeviceOutput {
   }
 
   void countOutputSilences() {
-    const double offset = morvane_audio_output_offset();
+    const double offset = morvane_audio_lag();
     if (std::isnan(offset) || onClock_) {
       lags_.clear();
       countedFloor_ = std::numeric_limits<double>::quiet_NaN();
@@ -285,7 +287,7 @@ class WebDeviceOutput final : public SoundDeviceOutput {
   struct Lag {
     double at, lag;  // s of performance time, s
   };
-  std::deque<Lag> lags_;  // the output's lag over the last second
+  std::deque<Lag> lags_;  // the context's lag over the last second
   double countedFloor_ = std::numeric_limits<double>::quiet_NaN();
 };
 
