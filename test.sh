@@ -23,7 +23,7 @@ cmake -S . -B build -DMORVANE_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-# ---- The show in a browser: build/web/ from build/'s data, tested in Chromium ----------------
+# ---- The show in a browser: build/web/ from build/'s data, tested in Chromium and Firefox ESR --
 scripts/build-web.sh build
 tests/web/run.sh build
 # ---- end of the browser block ------------------------------------------------------------------
