@@ -8,8 +8,10 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "music/kit.h"
+#include "music/song_file.h"
 #include "music/song_player.h"
 #include "music/song_timeline.h"
 #include "music/sound_settings.h"
@@ -115,6 +117,12 @@ Song* loadSong(const char* fileName) {
     kitErrorCode = readable ? kitNotXm : kitFileMissing;
     return nullptr;
   }
+  // Read before anything is made for the song: a break while it is read ends the show at once.
+  std::vector<uint8_t> bytes;
+  if (!readSongFile(fileName, bytes)) {
+    kitErrorCode = errno == ENOMEM ? kitOutOfMemory : kitFileMissing;
+    return nullptr;
+  }
   Song* song = new (std::nothrow) Song;
   if (!song || !(song->context = xmp_create_context())) {
     delete song;
@@ -122,7 +130,7 @@ Song* loadSong(const char* fileName) {
     return nullptr;
   }
   song->fileName = fileName;
-  const int result = xmp_load_module(song->context, const_cast<char*>(fileName));
+  const int result = xmp_load_module_from_memory(song->context, bytes.data(), long(bytes.size()));
   if (result != 0) {
     xmp_free_context(song->context);
     delete song;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/decimal.h"
+#include "platform/quoted_value.h"
 
 SoundSettings soundSettings;
 
@@ -37,7 +38,7 @@ bool parseSoundSettings(const std::string& text, SoundSettings& settings, std::s
     start = comma == std::string::npos ? text.size() + 1 : comma + 1;
     const size_t eq = item.find('=');
     if (eq == std::string::npos || eq == 0) {
-      error = "MORVANE_SOUND: \"" + item + "\" is not key=value (keys: device, rate, mode)";
+      error = "MORVANE_SOUND: " + quotedValue(item) + " is not key=value (keys: device, rate, mode)";
       return false;
     }
     const std::string key = item.substr(0, eq), value = item.substr(eq + 1);
@@ -56,7 +57,7 @@ bool parseSoundSettings(const std::string& text, SoundSettings& settings, std::s
     } else if (key == "rate") {
       uint64_t rate = 0;
       if (!parseDecimal(value, highestMixingRate, rate) || rate < lowestMixingRate) {
-        error = "MORVANE_SOUND: rate must be a whole number of Hz from 8000 to 48000 (got \"" + value + "\")";
+        error = "MORVANE_SOUND: rate must be a whole number of Hz from 8000 to 48000 (got " + quotedValue(value) + ")";
         return false;
       }
       s.rate = int(rate);
@@ -69,12 +70,12 @@ bool parseSoundSettings(const std::string& text, SoundSettings& settings, std::s
         }
       }
       if (!found) {
-        error = "MORVANE_SOUND: mode must be mono, stereo, mono-oversampling or stereo-oversampling (got \"" +
-                value + "\")";
+        error = "MORVANE_SOUND: mode must be mono, stereo, mono-oversampling or stereo-oversampling (got " +
+                quotedValue(value) + ")";
         return false;
       }
     } else {
-      error = "MORVANE_SOUND: unknown key \"" + key + "\" (keys: device, rate, mode)";
+      error = "MORVANE_SOUND: unknown key " + quotedValue(key) + " (keys: device, rate, mode)";
       return false;
     }
   }

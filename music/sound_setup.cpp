@@ -20,7 +20,9 @@ void initSound() {
   if (!text || !*text) return;
   std::string error;
   if (!parseSoundSettings(text, soundSettings, error)) {
-    std::printf("%s\n", error.c_str());
+    // Said as every other setting's mistake is: one line on stderr.
+    std::fflush(stdout);
+    std::fprintf(stderr, "morvane: %s\n", error.c_str());
     endProcess(1);
   }
 }

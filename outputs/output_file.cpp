@@ -23,6 +23,30 @@ std::string nameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The descriptor that a path such as /dev/stdout, /dev/fd/N or /proc/self/fd/N stands for; -1
+// for any other path. Opening such a path would open the file behind the descriptor anew, at
+// offset 0 and without O_APPEND, and a regular file there would even be replaced by the rename.
+int descriptorNamed(const std::string& path) {
+  if (path == "/dev/stdout") return STDOUT_FILENO;
+  if (path == "/dev/stderr") return STDERR_FILENO;
+  for (const std::string& prefix :
+       {std::string("/dev/fd/"), std::string("/proc/self/fd/"), "/proc/" + std::to_string(getpid()) + "/fd/"}) {
+    if (path.compare(0, prefix.size(), prefix) != 0 || path.size() == prefix.size()) continue;
+    int fd = 0;
+    for (size_t i = prefix.size(); i < path.size(); ++i) {
+      if (path[i] < '0' || path[i] > '9' || fd > 100000) return -1;
+      fd = fd * 10 + (path[i] - '0');
+    }
+    return fd;
+  }
+  return -1;
+}
+
+// A path in the system's device or process folders names no file of the user's: written in place.
+bool systemPath(const std::string& path) {
+  return path.compare(0, 5, "/dev/") == 0 || path.compare(0, 6, "/proc/") == 0;
+}
+
 }  // namespace
 
 std::string joinPath(const std::string& dir, const std::string& name) {
@@ -30,25 +54,53 @@ std::string joinPath(const std::string& dir, const std::string& name) {
   return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
+int createBeside(const std::string& target, const std::string& tag, std::string& path) {
+  const std::string base = folderOf(target) + "." + nameOf(target) + "." + std::to_string(getpid());
+  for (int attempt = 0;; ++attempt) {
+    path = base + (attempt ? "-" + std::to_string(attempt) : "") + tag + ".part";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST || attempt >= 100) {
+      path.clear();
+      return -1;
+    }
+  }
+}
+
 OutputFile::~OutputFile() { discard(); }
+
+bool OutputFile::openInPlace(int fd, std::string& error) {
+  if (fd < 0 || !(file_ = fdopen(fd, "wb"))) {
+    error = std::strerror(errno);
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  return true;
+}
 
 bool OutputFile::open(const std::string& path, std::string& error) {
   discard();
   target_ = path;
+  if (const int named = descriptorNamed(path); named >= 0) {
+    // The descriptor itself, shared: the offset and the append mode stay as the caller set them.
+    return openInPlace(fcntl(named, F_DUPFD_CLOEXEC, 3), error);
+  }
   struct stat st = {};
-  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    if (S_ISDIR(st.st_mode)) {
-      error = std::strerror(EISDIR);
+  const bool exists = stat(path.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) {
+    error = std::strerror(EISDIR);
+    return false;
+  }
+  if (exists && (!S_ISREG(st.st_mode) || systemPath(path))) {
+    // A device or a FIFO: written in place, as it cannot be replaced. A FIFO is opened without
+    // waiting: with no program reading it, the open would wait for one forever.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (S_ISFIFO(st.st_mode) ? O_NONBLOCK : 0));
+    if (fd < 0 && errno == ENXIO) {
+      error = "no program is reading it";
       return false;
     }
-    // A device or a FIFO: written in place, as it cannot be replaced.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0 || !(file_ = fdopen(fd, "wb"))) {
-      error = std::strerror(errno);
-      if (fd >= 0) close(fd);
-      return false;
-    }
-    return true;
+    if (fd >= 0 && S_ISFIFO(st.st_mode)) fcntl(fd, F_SETFL, 0);
+    return openInPlace(fd, error);
   }
   // A link to a file is followed, so that the file it names is the one replaced.
   struct stat link = {};
@@ -58,30 +110,29 @@ bool OutputFile::open(const std::string& path, std::string& error) {
       std::free(real);
     }
   }
-  const std::string base = folderOf(target_) + "." + nameOf(target_) + "." + std::to_string(getpid());
-  for (int attempt = 0;; ++attempt) {
-    temporary_ = base + (attempt ? "-" + std::to_string(attempt) : "") + ".part";
-    const int fd = ::open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      file_ = fdopen(fd, "wb+");
-      if (file_) return true;
-      error = std::strerror(errno);
-      close(fd);
-      unlink(temporary_.c_str());
-      temporary_.clear();
-      return false;
-    }
-    if (errno != EEXIST || attempt >= 100) {
-      error = std::strerror(errno);
-      temporary_.clear();
-      return false;
-    }
+  const int fd = createBeside(target_, "", temporary_);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
   }
+  file_ = fdopen(fd, "wb+");
+  if (file_) return true;
+  error = std::strerror(errno);
+  close(fd);
+  unlink(temporary_.c_str());
+  temporary_.clear();
+  return false;
 }
 
 bool OutputFile::write(const void* bytes, size_t size) {
   if (!file_ || failure_ != 0) return false;
   if (std::fwrite(bytes, 1, size, file_) != size) failure_ = errno ? errno : EIO;
+  return failure_ == 0;
+}
+
+bool OutputFile::flush() {
+  if (!file_ || failure_ != 0) return false;
+  if (std::fflush(file_) != 0) failure_ = errno ? errno : EIO;
   return failure_ == 0;
 }
 

@@ -1,7 +1,8 @@
 // A file that a run writes and that must never look complete unless it is: it is written under
 // a temporary name in the same folder and renamed over the wanted name only at the end, so a
 // failed run leaves whatever file was there before untouched. A device or a FIFO (/dev/null,
-// a pipe to another program) cannot be replaced and is written in place.
+// a pipe to another program) cannot be replaced and is written in place; so is a path that
+// names a descriptor (/dev/stdout, /dev/fd/N), which is written through that descriptor.
 #pragma once
 
 #include <cstdio>
@@ -19,6 +20,8 @@ class OutputFile {
   bool isOpen() const { return file_ != nullptr; }
   // Writes all bytes; false once any write failed (the first failure is kept for commit()).
   bool write(const void* bytes, size_t size);
+  // Hands what is buffered to the file; false once any write failed.
+  bool flush();
   // Moves to a byte offset (a header written last); false where the file cannot seek.
   bool seek(long offset);
   bool seekToEnd();
@@ -35,10 +38,17 @@ class OutputFile {
   void discard();
 
  private:
+  bool openInPlace(int fd, std::string& error);
+
   std::string target_, temporary_;
   std::FILE* file_ = nullptr;
   int failure_ = 0;
 };
 
+// Creates a new file beside `target` under a name no other file has (".NAME.PID<tag>.part",
+// created exclusively, so no file of the user's nor of another run is ever taken over) and
+// returns its descriptor, opened for reading and writing, with its name in `path`; -1 with errno
+// when none can be made.
+int createBeside(const std::string& target, const std::string& tag, std::string& path);
 // "dir/name" without doubling a slash that `dir` ends with.
 std::string joinPath(const std::string& dir, const std::string& name);

@@ -7,7 +7,8 @@ bool parseDecimal(std::string_view text, uint64_t max, uint64_t& value) {
   for (const char c : text) {
     if (c < '0' || c > '9') return false;
     const uint64_t digit = uint64_t(c - '0');
-    if (v > (max - digit) / 10) return false;
+    // A digit above `max` on its own is refused before the subtraction could wrap around.
+    if (digit > max || v > (max - digit) / 10) return false;
     v = v * 10 + digit;
   }
   value = v;

@@ -56,9 +56,13 @@ void setTimerInterrupt(void (*handler)());
 
 // ---- Break -----------------------------------------------------------------------------------
 // Called once, on the show's thread at its next contact with the machine, after the window was
-// closed or the process was asked to stop (SIGINT, SIGTERM). A handler that returns declines the
+// closed or the process was asked to stop (SIGINT, SIGTERM, SIGHUP, SIGQUIT). A handler that returns declines the
 // request; without a handler the process ends with status 1.
 void setBreakHandler(void (*handler)());
+// For long work without contact with the machine (reading a large file): hands a break that is
+// waiting to the handler at once, as a contact would, and otherwise costs nothing, not even
+// machine time.
+void deliverPendingBreak();
 
 // ---- Sound output ------------------------------------------------------------------------------
 // Fills `frames` frames of interleaved signed 16-bit samples. Called from a sound thread when a

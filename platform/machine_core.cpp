@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/quoted_value.h"
+#include "platform/std_descriptors.h"
 #include "platform/vga_default_palette.h"
+#include "outputs/run_outputs.h"
 #include "outputs/wav_writer.h"
 
 namespace {
@@ -151,6 +154,14 @@ void Machine::advance() {
   }
   pumpClockSound(now);
   inAdvance_ = false;
+  // The show's text can no longer be delivered (its reader, "| head -1" say, has gone): that is
+  // a failed output, and the show ends the orderly way as on a break, so that the files it writes
+  // are completed. A failed write leaves the error flag of stdout set; only then is the pipe asked.
+  if (!stdoutGone_ && std::ferror(stdout) && standardOutputReaderGone()) {
+    stdoutGone_ = true;
+    reportOutputFailure("cannot write the standard output: the program reading it has ended");
+    breakRequested_.store(true);
+  }
   if (breakRequested_.load() && !breakDelivered_) {
     breakDelivered_ = true;
     // The handler ends the show; one that returns has declined (the show is ending already).
@@ -463,6 +474,28 @@ void Machine::say(const char* line) {
   std::fprintf(stderr, "morvane: %s\n", line);
 }
 
+// The device named in the sound settings could not be opened: which devices there are, when the
+// name is none of them.
+void Machine::sayNoNamedDevice(const std::string& name) {
+  HostSound* host = hostSound();
+  const int count = host ? host->deviceCount() : 0;
+  std::string devices;
+  bool known = false;
+  for (int i = 0; i < count; ++i) {
+    const std::string device = host->deviceName(i);
+    known = known || device == name;
+    devices += (i ? ", " : "") + quotedValue(device);
+  }
+  std::string line = "MORVANE_SOUND: ";
+  if (known) {
+    line += "the sound device " + quotedValue(name) + " could not be opened";
+  } else {
+    line += "there is no sound device " + quotedValue(name) + " (" +
+            (count ? "the devices are " + devices : std::string("no sound device was found")) + ")";
+  }
+  say(line.c_str());
+}
+
 int Machine::soundDeviceCount() {
   HostSound* host = hostSound();
   return host ? host->deviceCount() : 0;
@@ -515,9 +548,12 @@ bool Machine::openDeviceSound(const SoundRequest& request, SoundPull pull, void*
     soundContext_ = context;
     return true;
   }
-  if (lost) {
+  if (breakRequested_.load()) {
+    // The device was given up for a break that came while it opened: the show ends now.
+  } else if (lost) {
     say("the sound device is gone and cannot be opened again; playing on without sound");
   } else if (request.device == SoundDevice::Named && fromFrame == 0) {
+    sayNoNamedDevice(name);
     return false;
   } else if (!noDeviceSaid_) {
     say("no sound device; playing without sound");
@@ -613,6 +649,10 @@ void* allocateBlock(size_t bytes) { return Machine::current()->allocate(bytes); 
 void releaseBlock(void* block) { Machine::current()->release(block); }
 void setTimerInterrupt(void (*handler)()) { Machine::current()->setTimerInterrupt(handler); }
 void setBreakHandler(void (*handler)()) { Machine::current()->setBreakHandler(handler); }
+void deliverPendingBreak() {
+  Machine* m = Machine::current();
+  if (m->breakRequested()) m->poll();
+}
 int soundDeviceCount() { return Machine::current()->soundDeviceCount(); }
 const char* soundDeviceName(int index) { return Machine::current()->soundDeviceName(index); }
 bool openSound(const SoundRequest& request, SoundPull pull, void* context) {

@@ -105,6 +105,7 @@ class Machine {
     breakRequested_.store(true);
     time_->wake();
   }
+  bool breakRequested() const { return breakRequested_.load(); }
   // Another source of key presses, asked at every keyboard poll (the terminal, for instance).
   void setKeySource(std::function<bool()> source) { keySource_ = std::move(source); }
   int64_t nowNs() { return time_->now(); }
@@ -143,6 +144,7 @@ class Machine {
   void openClockSound(const SoundRequest& request, SoundPull pull, void* context);
   void playOnWithoutDevice();
   void say(const char* line);
+  void sayNoNamedDevice(const std::string& name);
 
   MachineOptions options_;
   std::unique_ptr<TimeBase> time_;
@@ -182,6 +184,7 @@ class Machine {
   std::function<bool()> keySource_;
   std::atomic<bool> breakRequested_{false};
   bool breakDelivered_ = false;
+  bool stdoutGone_ = false;
   void (*breakHandler_)() = nullptr;
 
   // Memory

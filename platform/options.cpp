@@ -6,6 +6,7 @@
 
 #include "platform/decimal.h"
 #include "platform/host.h"
+#include "platform/quoted_value.h"
 #include "platform/show_moment.h"
 
 namespace {
@@ -19,12 +20,12 @@ bool parseTimes(const char* name, const char* text, std::vector<uint32_t>& out, 
     const size_t comma = std::min(all.find(',', start), all.size());
     uint64_t v = 0;
     if (!parseDecimal(all.substr(start, comma - start), 0xFFFFFFFFull, v)) {
-      error = std::string(name) + " must be a list of milliseconds such as 1000,2500 (got \"" + text + "\")";
+      error = std::string(name) + " must be a list of milliseconds such as 1000,2500 (got " + quotedValue(text) + ")";
       return false;
     }
     out.push_back(uint32_t(v));
     if (comma + 1 == all.size()) {
-      error = std::string(name) + " must not end with a comma (got \"" + text + "\")";
+      error = std::string(name) + " must not end with a comma (got " + quotedValue(text) + ")";
       return false;
     }
     start = comma + 1;
@@ -45,7 +46,7 @@ bool machineOptionsFromEnvironment(MachineOptions& options, std::string& error) 
     if (std::strcmp(clock, "virtual") == 0) {
       options.virtualTime = true;
     } else if (std::strcmp(clock, "real") != 0) {
-      error = std::string("MORVANE_CLOCK must be \"virtual\" or \"real\" (got \"") + clock + "\")";
+      error = std::string("MORVANE_CLOCK must be \"virtual\" or \"real\" (got ") + quotedValue(clock) + ")";
       return false;
     }
   }
@@ -61,10 +62,17 @@ bool machineOptionsFromEnvironment(MachineOptions& options, std::string& error) 
     }
   }
   if (const char* wav = setting("MORVANE_WAV")) options.wavPath = wav;
+  // Read by the window; checked here, so that a mistake is said whether a display opens or not.
+  if (const char* present = setting("MORVANE_PRESENT")) {
+    if (std::strcmp(present, "gpu") != 0 && std::strcmp(present, "cpu") != 0) {
+      error = std::string("MORVANE_PRESENT must be \"gpu\" or \"cpu\" (got ") + quotedValue(present) + ")";
+      return false;
+    }
+  }
   if (const char* fail = setting("MORVANE_FAIL_ALLOC")) {
     std::vector<uint32_t> n;
     if (!parseTimes("MORVANE_FAIL_ALLOC", fail, n, error) || n.size() != 1 || n[0] == 0) {
-      error = std::string("MORVANE_FAIL_ALLOC must be one request number from 1 up (got \"") + fail + "\")";
+      error = std::string("MORVANE_FAIL_ALLOC must be one request number from 1 up (got ") + quotedValue(fail) + ")";
       return false;
     }
     options.failAllocation = n[0];
@@ -72,7 +80,7 @@ bool machineOptionsFromEnvironment(MachineOptions& options, std::string& error) 
   if (const char* start = setting("MORVANE_START")) {
     if (!parseShowMoment(start, options.startNs)) {
       error = std::string("MORVANE_START must be a moment of the show in seconds such as 190 or 51.5, or M:SS such "
-                          "as 3:10 (got \"") + start + "\")";
+                          "as 3:10 (got ") + quotedValue(start) + ")";
       return false;
     }
   }

@@ -2,6 +2,7 @@
 #include "platform/std_descriptors.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 void openStandardDescriptors() {
@@ -14,4 +15,10 @@ void openStandardDescriptors() {
       close(null);
     }
   }
+}
+
+bool standardOutputReaderGone() {
+  // A pipe without a reader reports an error condition to poll(), whatever was asked for.
+  struct pollfd p = {STDOUT_FILENO, 0, 0};
+  return poll(&p, 1, 0) == 1 && (p.revents & POLLERR) != 0;
 }

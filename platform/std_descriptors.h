@@ -4,3 +4,7 @@
 #pragma once
 
 void openStandardDescriptors();
+
+// Whether standard output is a pipe whose reader has gone (what a write there failed on: EPIPE,
+// SIGPIPE being ignored), as "morvane | head -1" leaves it once head has its line.
+bool standardOutputReaderGone();

@@ -40,7 +40,8 @@
     startedMs: -1,       // when the program started, in ms since the page began to open
     ended: null,
     trace: function () { return readFile('/trace.txt'); },
-    rows: function () { return readFile('/rows.txt'); },
+    // The song readings are written aside (as "/.rows.txt.<pid>.part") until the show ends.
+    rows: function () { return readFile('/rows.txt') || readFile(asideName('/', 'rows.txt')); },
     framesHeard: function () { return module ? module._morvane_frames_heard() : 0; },
     checksum: checksum,
     clockMs: function () { return module ? module._morvane_clock_ms() : -1; },
@@ -53,6 +54,15 @@
     state.ended = new Promise(function (resolve) { finished = resolve; });
   }
   newRun();
+
+  function asideName(folder, name) {
+    try {
+      var found = module.FS.readdir(folder).filter(function (f) {
+        return f.indexOf('.' + name + '.') === 0 && /\.part$/.test(f);
+      });
+      return found.length ? folder + found[0] : '';
+    } catch (e) { return ''; }
+  }
 
   function readFile(path) {
     try { return module ? module.FS.readFile(path, {encoding: 'utf8'}) : ''; } catch (e) { return ''; }
@@ -85,10 +95,25 @@
   }
 
   // ---- the console: everything the program writes, as the text screen would show it ----------
+  // The program writes a character at a time; the page is rewritten once for all that came
+  // since the last rewrite (at the end of the program's current slice of work), not once per
+  // character, so a long line costs one rewrite.
+  var consolePending = false;
+  function showConsole() {
+    consolePending = false;
+    consoleView.textContent = state.console;
+  }
   function write(code) {
     if (code === null || code === undefined) return;
     state.console += String.fromCharCode(code);
-    consoleView.textContent = state.console;
+    if (!consolePending) {
+      consolePending = true;
+      Promise.resolve().then(showConsole);
+    }
+  }
+  function writeText(text) {
+    state.console += text;
+    showConsole();
   }
 
   // ---- the picture --------------------------------------------------------------------------
@@ -191,8 +216,7 @@
     if (state.state !== 'running' && state.state !== 'loading') return;
     state.state = 'failed';
     showPicture(false);
-    write(10);
-    ('morvane: the show stopped: ' + (e.message || e.error)).split('').forEach(function (c) { write(c.charCodeAt(0)); });
+    writeText('\nmorvane: the show stopped: ' + (e.message || e.error));
     finished(null);
   });
 
@@ -292,6 +316,7 @@
       return download(name, counted);
     }).then(function (bytes) {
       files[name] = bytes;
+      if (!bytes && dataFiles.indexOf(name) >= 0) missingFile(name);
       // Arrived while the show runs: into the running program's file system.
       if (bytes && module && state.state === 'running' && dataFiles.indexOf(name) >= 0) module.FS.writeFile('/' + name, bytes);
       showProgress();
@@ -316,6 +341,18 @@
       say(waiting.length ? 'Loading\u2026 ' + percentOf(firstNeeded) + ' %' : '');
     }
     if (waitingFor) tell('Still loading ' + waitingFor + '\u2026 ' + percentOf([waitingFor]) + ' %');
+  }
+
+  // A data file that cannot be downloaded is said at once: before the visitor starts the show it
+  // does not start; while it runs, the program says its own line when it comes to the file.
+  function missingFile(name) {
+    writeText('morvane: cannot download ' + name + (state.state === 'idle' ? '; the show cannot start' : '') + '\n');
+    consoleView.hidden = false;
+    if (state.state !== 'idle') return;
+    state.state = 'failed';
+    startButton.hidden = true;
+    front.hidden = true;
+    finished(null);
   }
 
   var program = loadScript('morvane.js');

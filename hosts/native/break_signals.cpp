@@ -10,13 +10,24 @@
 #include "hosts/terminal/terminal_keys.h"
 
 namespace {
+constexpr int breakSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 std::atomic<Machine*> target{nullptr};
 std::atomic<int> breaks{0};
 
-void onBreakSignal(int) {
+void onBreakSignal(int signal) {
   if (++breaks > 1) {
     restoreTerminalSettings();
-    _exit(130);
+    if (signal == SIGQUIT) {
+      // Its default action: the process ends with a core dump.
+      ::signal(SIGQUIT, SIG_DFL);
+      sigset_t quit;
+      sigemptyset(&quit);
+      sigaddset(&quit, SIGQUIT);
+      pthread_sigmask(SIG_UNBLOCK, &quit, nullptr);
+      raise(SIGQUIT);
+    }
+    _exit(128 + signal);
   }
   if (Machine* m = target.load()) m->requestBreak();
 }
@@ -25,19 +36,24 @@ void setHandlers() {
   struct sigaction sa = {};
   sa.sa_handler = onBreakSignal;
   sigemptyset(&sa.sa_mask);
+  // One handler runs at a time: a second signal waits until the first has asked for the break.
+  for (int s : breakSignals) sigaddset(&sa.sa_mask, s);
   sa.sa_flags = 0;  // no SA_RESTART: a read from the terminal returns, so a dialogue can end
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
+  for (int s : breakSignals) sigaction(s, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
 }
 }  // namespace
 
+void addBreakSignals(sigset_t& set) {
+  for (int s : breakSignals) sigaddset(&set, s);
+}
+
 void catchBreakSignals() {
   setHandlers();
-  sigset_t both;
-  sigemptyset(&both);
-  sigaddset(&both, SIGINT);
-  sigaddset(&both, SIGTERM);
-  pthread_sigmask(SIG_UNBLOCK, &both, nullptr);
+  sigset_t all;
+  sigemptyset(&all);
+  addBreakSignals(all);
+  pthread_sigmask(SIG_UNBLOCK, &all, nullptr);
 }
 
 // The signal mask is left alone: a backend may keep the signals for one thread of its own.
@@ -50,6 +66,5 @@ void installBreakSignals(Machine* machine) {
 
 void removeBreakSignals() {
   target.store(nullptr);
-  signal(SIGINT, SIG_DFL);
-  signal(SIGTERM, SIG_DFL);
+  for (int s : breakSignals) signal(s, SIG_DFL);
 }

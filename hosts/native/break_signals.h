@@ -1,11 +1,19 @@
-// SIGINT and SIGTERM ask the running machine to end the show the orderly way; a second one
-// ends the process at once. The handlers are in place from the first moment of the process: a
-// break that comes before the machine exists is kept and given to it when it starts.
+// The signals that end the show the orderly way: SIGINT (Ctrl+C), SIGTERM, SIGHUP (the terminal
+// closed, an SSH connection dropped) and SIGQUIT (Ctrl+\). Each asks the running machine to end
+// the show with its end text, its outputs completed and the terminal restored; a second one ends
+// the process at once (a second SIGQUIT with its core dump, for a program that does not end).
+// The handlers are in place from the first moment of the process: a break that comes before the
+// machine exists is kept and given to it when it starts. SIGPIPE is ignored, so that a write to a
+// pipe whose reader has gone fails with EPIPE like any other write error.
 #pragma once
+
+#include <signal.h>
 
 class Machine;
 
-// Installs the handlers with no machine yet, and lets the two signals through even when the
+// Adds the break signals to `set`.
+void addBreakSignals(sigset_t& set);
+// Installs the handlers with no machine yet, and lets the signals through even when the
 // process was started with them blocked.
 void catchBreakSignals();
 void installBreakSignals(Machine* machine);

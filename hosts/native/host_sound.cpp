@@ -10,7 +10,12 @@
 std::unique_ptr<HostSound> openHostSound() {
   const char* driver = std::getenv("SDL_AUDIODRIVER");
   if (!driver || !*driver) {
-    if (auto pulse = openPulseSound()) return pulse;
+    // A break while the server keeps the show waiting ends the wait: the show then ends at once.
+    Machine* machine = Machine::current();
+    bool silentServer = false;
+    if (auto pulse = openPulseSound([machine] { return machine->breakRequested(); }, silentServer)) return pulse;
+    // SDL's own PulseAudio driver would wait on that server without end.
+    if (silentServer) return nullptr;
   }
   return openSdlSound();
 }

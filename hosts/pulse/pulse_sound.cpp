@@ -7,6 +7,7 @@
 #include <pulse/pulseaudio.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,20 +34,56 @@ constexpr int requestMs = 400;
 // How soon a request that the ring could not fill is tried again.
 constexpr pa_usec_t retryUs = 5000;
 
-// Waits, with the loop locked, until `done` holds or the context has failed.
+// A server that accepts the connection and never answers (stopped, hung, or not a sound server
+// at all) must not hold the show: the connection and each later wait on the server give up after
+// this long, and the show plays on without sound.
+constexpr pa_usec_t answerWithinUs = 3'000'000;
+// How often a wait on the server looks at the break request.
+constexpr pa_usec_t breakCheckUs = 50'000;
+
+// Asked while waiting on the server: a break (Ctrl+C, SIGTERM) ends the wait at once.
+using StopAsked = std::function<bool()>;
+
+// Waits, with the loop locked, until `done` holds; false when the context has failed, the server
+// has not answered within answerWithinUs, or a break was asked for. A timer of the loop wakes the
+// wait every breakCheckUs, whatever the server does.
 template <typename Done>
-bool waitFor(pa_threaded_mainloop* loop, pa_context* context, Done done) {
+bool waitFor(pa_threaded_mainloop* loop, pa_context* context, const StopAsked& stop, Done done,
+             bool* gaveUp = nullptr) {
+  const pa_usec_t deadline = pa_rtclock_now() + answerWithinUs;
+  struct Ticker {
+    pa_threaded_mainloop* loop;
+    pa_context* context;
+    pa_time_event* event = nullptr;
+    static void onTick(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* user) {
+      auto* self = static_cast<Ticker*>(user);
+      pa_context_rttime_restart(self->context, self->event, pa_rtclock_now() + breakCheckUs);
+      pa_threaded_mainloop_signal(self->loop, 0);
+    }
+  } ticker{loop, context};
+  ticker.event = pa_context_rttime_new(context, pa_rtclock_now() + breakCheckUs, &Ticker::onTick, &ticker);
+  bool ok = false;
   for (;;) {
-    if (done()) return true;
-    if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) return false;
+    if (done()) {
+      ok = true;
+      break;
+    }
+    if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) break;
+    if (pa_rtclock_now() >= deadline || (stop && stop())) {
+      if (gaveUp) *gaveUp = true;
+      break;
+    }
     pa_threaded_mainloop_wait(loop);
   }
+  if (ticker.event) pa_threaded_mainloop_get_api(loop)->time_free(ticker.event);
+  return ok;
 }
 
 class PulseDeviceOutput final : public SoundDeviceOutput {
  public:
-  PulseDeviceOutput(pa_threaded_mainloop* loop, pa_context* context, TimeBase& clock, int rate, int channels)
-      : loop_(loop), context_(context), clock_(clock), rate_(rate), channels_(channels),
+  PulseDeviceOutput(pa_threaded_mainloop* loop, pa_context* context, const StopAsked& stop, TimeBase& clock, int rate,
+                    int channels)
+      : loop_(loop), context_(context), stop_(stop), clock_(clock), rate_(rate), channels_(channels),
         mix_(channels, rate * aheadMs / 1000), playhead_(rate) {}
 
   ~PulseDeviceOutput() override {
@@ -90,7 +127,7 @@ class PulseDeviceOutput final : public SoundDeviceOutput {
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
                                          PA_STREAM_AUTO_TIMING_UPDATE);
     bool ok = pa_stream_connect_playback(stream_, sink, &attr, flags, nullptr, nullptr) == 0 &&
-              waitFor(loop_, context_, [this] {
+              waitFor(loop_, context_, stop_, [this] {
                 const pa_stream_state_t s = pa_stream_get_state(stream_);
                 return s == PA_STREAM_READY || !PA_STREAM_IS_GOOD(s);
               }) &&
@@ -200,6 +237,7 @@ class PulseDeviceOutput final : public SoundDeviceOutput {
 
   pa_threaded_mainloop* const loop_;
   pa_context* const context_;
+  const StopAsked& stop_;
   TimeBase& clock_;
   const int rate_, channels_;
   MixAhead mix_;
@@ -218,6 +256,7 @@ struct Sink {
 
 class PulseSound final : public HostSound {
  public:
+  explicit PulseSound(StopAsked stop) : stop_(std::move(stop)) {}
   ~PulseSound() override {
     if (loop_) pa_threaded_mainloop_stop(loop_);
     if (context_) {
@@ -227,7 +266,9 @@ class PulseSound final : public HostSound {
     if (loop_) pa_threaded_mainloop_free(loop_);
   }
 
-  bool connect() {
+  // False when no server could be used; `gaveUp` then tells whether one was there but did not
+  // answer in time (or a break came first).
+  bool connect(bool& gaveUp) {
     loop_ = pa_threaded_mainloop_new();
     if (!loop_) return false;
     context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "morvane");
@@ -239,12 +280,13 @@ class PulseSound final : public HostSound {
       if (pa_threaded_mainloop_start(loop_) < 0) return false;
     }
     pa_threaded_mainloop_lock(loop_);
-    bool ok = waitFor(loop_, context_, [this] { return pa_context_get_state(context_) == PA_CONTEXT_READY; });
+    bool ok = waitFor(
+        loop_, context_, stop_, [this] { return pa_context_get_state(context_) == PA_CONTEXT_READY; }, &gaveUp);
     if (ok) {
       pa_operation* listing = pa_context_get_sink_info_list(context_, &PulseSound::onSink, this);
-      ok = listing && waitFor(loop_, context_, [listing] {
-             return pa_operation_get_state(listing) != PA_OPERATION_RUNNING;
-           });
+      ok = listing && waitFor(
+                          loop_, context_, stop_,
+                          [listing] { return pa_operation_get_state(listing) != PA_OPERATION_RUNNING; }, &gaveUp);
       if (listing) pa_operation_unref(listing);
     }
     pa_threaded_mainloop_unlock(loop_);
@@ -263,7 +305,7 @@ class PulseSound final : public HostSound {
       if (!sink) return nullptr;
     }
     BreakSignalsBlocked blocked;  // for the mixing thread
-    auto out = std::make_unique<PulseDeviceOutput>(loop_, context_, clock, rate, channels);
+    auto out = std::make_unique<PulseDeviceOutput>(loop_, context_, stop_, clock, rate, channels);
     if (!out->open(sink)) return nullptr;
     return out;
   }
@@ -280,6 +322,7 @@ class PulseSound final : public HostSound {
     pa_threaded_mainloop_signal(self->loop_, 0);
   }
 
+  StopAsked stop_;
   pa_threaded_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
   std::vector<Sink> sinks_;
@@ -287,8 +330,9 @@ class PulseSound final : public HostSound {
 
 }  // namespace
 
-std::unique_ptr<HostSound> openPulseSound() {
-  auto sound = std::make_unique<PulseSound>();
-  if (!sound->connect()) return nullptr;
+std::unique_ptr<HostSound> openPulseSound(std::function<bool()> stop, bool& silentServer) {
+  silentServer = false;
+  auto sound = std::make_unique<PulseSound>(std::move(stop));
+  if (!sound->connect(silentServer)) return nullptr;
   return sound;
 }

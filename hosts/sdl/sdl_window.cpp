@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <mutex>
 #include <thread>
@@ -22,7 +23,9 @@
 #include "outputs/frame_shots.h"
 #include "hosts/native/host_sound.h"
 #include "platform/machine_core.h"
+#include "outputs/output_file.h"
 #include "outputs/png_writer.h"
+#include "outputs/run_outputs.h"
 #include "outputs/screenshot_name.h"
 #include "hosts/sdl/sdl_backend.h"
 #include "hosts/sdl/sharp_scaler.h"
@@ -398,8 +401,7 @@ bool runInWindow(const MachineOptions& options, int argc, char** argv, int (*sho
   // every other thread, SDL's own included, is started with them blocked.
   sigset_t breakSignals;
   sigemptyset(&breakSignals);
-  sigaddset(&breakSignals, SIGINT);
-  sigaddset(&breakSignals, SIGTERM);
+  addBreakSignals(breakSignals);
   struct SignalMask {
     sigset_t signals;
     ~SignalMask() { pthread_sigmask(SIG_UNBLOCK, &signals, nullptr); }
@@ -444,13 +446,29 @@ bool runInWindow(const MachineOptions& options, int argc, char** argv, int (*sho
     // MORVANE_PRESENT_LOG=FILE: how the picture is drawn, then one line per present: machine
     // time (ns), the refresh whose picture it shows, the new pictures dropped so far (replaced
     // by a newer one before they were taken; bench/live_window.sh reads it) and the host's
-    // monotonic clock (ns; bench/start_at.sh reads it).
-    std::FILE* presentLog = nullptr;
-    if (const char* path = std::getenv("MORVANE_PRESENT_LOG")) {
-      presentLog = std::fopen(path, "w");
-      // Line by line, so that a reader sees each present as it happens.
-      if (presentLog) setvbuf(presentLog, nullptr, _IOLBF, 0);
-      if (presentLog) std::fprintf(presentLog, "# %s\n", window->description().c_str());
+    // monotonic clock (ns; bench/start_at.sh reads it). Written aside and put in place at the
+    // end, as the trace is, line by line, so that a reader of the file written aside sees each
+    // present as it happens; one that cannot be written is said in one line and the run ends
+    // with status 1.
+    OutputFile presentLog;
+    std::string presentLogPath;
+    const auto presentLogFailed = [&](const std::string& reason) {
+      presentLog.discard();
+      reportOutputFailure("cannot write the present log " + presentLogPath + ": " + reason);
+    };
+    const auto logPresent = [&](const std::string& line) {
+      if (presentLog.isOpen() && !(presentLog.write(line.data(), line.size()) && presentLog.flush())) {
+        presentLogFailed(std::strerror(presentLog.failure()));
+      }
+    };
+    if (const char* path = std::getenv("MORVANE_PRESENT_LOG"); path && *path) {
+      presentLogPath = path;
+      std::string reason;
+      if (presentLog.open(presentLogPath, reason)) {
+        logPresent("# " + window->description() + "\n");
+      } else {
+        reportOutputFailure("cannot write the present log " + presentLogPath + ": " + reason);
+      }
     }
     std::thread show([&] {
       pthread_setname_np(pthread_self(), "morvane-show");
@@ -503,15 +521,14 @@ bool runInWindow(const MachineOptions& options, int argc, char** argv, int (*sho
       // Shown with its first picture of the graphics mode, never blank before it: a run that
       // starts later in the show opens the window on the picture of that moment.
       window->setVisible(mailbox.graphics() && latest.graphics);
-      if (window->present() && presentLog) {
+      if (window->present() && presentLog.isOpen()) {
         const auto host = std::chrono::steady_clock::now().time_since_epoch();
-        std::fprintf(presentLog, "%lld %llu %llu %lld\n", static_cast<long long>(machine.nowNs()),
-                     static_cast<unsigned long long>(latest.refresh),
-                     static_cast<unsigned long long>(mailbox.dropped()),
-                     static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(host).count()));
+        logPresent(std::to_string(machine.nowNs()) + " " + std::to_string(latest.refresh) + " " +
+                   std::to_string(mailbox.dropped()) + " " +
+                   std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(host).count()) + "\n");
       }
     }
-    if (presentLog) std::fclose(presentLog);
+    if (std::string reason; presentLog.isOpen() && !presentLog.commit(reason)) presentLogFailed(reason);
     show.join();
     removeBreakSignals();
     machine.finish();

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,7 +50,11 @@ std::string findProgram(const std::string& name) {
     if (end == std::string::npos) end = dirs.size();
     const std::string dir = end > begin ? dirs.substr(begin, end - begin) : ".";
     const std::string candidate = dir + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    // A folder of that name can be "executed" too (searched); only a file is a program.
+    struct stat st = {};
+    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
     begin = end + 1;
   }
   return "";

@@ -8,6 +8,10 @@
 namespace {
 volatile sig_atomic_t requested = 0;
 void onInterrupt(int) { requested = 1; }
+// Ctrl+C, SIGTERM, a closed terminal or SSH connection (SIGHUP) and Ctrl+\ (SIGQUIT) all end the
+// capture the orderly way: a core dump of the capture would help nobody, and the default actions
+// would leave the staging folder, the temporary files and ffmpeg behind.
+constexpr int stopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 }  // namespace
 
 void catchInterrupts() {
@@ -15,20 +19,19 @@ void catchInterrupts() {
   sa.sa_handler = onInterrupt;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no SA_RESTART: a wait returns at once
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
+  for (int s : stopSignals) sigaction(s, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
-  sigset_t both;
-  sigemptyset(&both);
-  sigaddset(&both, SIGINT);
-  sigaddset(&both, SIGTERM);
-  sigprocmask(SIG_UNBLOCK, &both, nullptr);
+  sigset_t all;
+  sigemptyset(&all);
+  for (int s : stopSignals) sigaddset(&all, s);
+  sigprocmask(SIG_UNBLOCK, &all, nullptr);
 }
 
 bool interrupted() { return requested != 0; }
 
 void defaultSignalsForChild() {
-  for (int s : {SIGINT, SIGTERM, SIGPIPE}) signal(s, SIG_DFL);
+  for (int s : stopSignals) signal(s, SIG_DFL);
+  signal(SIGPIPE, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -1,4 +1,4 @@
-// Ctrl+C and SIGTERM during a capture: the handlers only note the request (installed first
+// Ctrl+C, SIGTERM, SIGHUP and SIGQUIT during a capture: the handlers only note the request (installed first
 // thing, so a signal at start-up is not lost); the show, the pipe writes and the waits for
 // ffmpeg look at it and end the capture, which then removes what it wrote.
 #pragma once

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "music/sound_settings.h"
@@ -46,11 +47,6 @@ int fail(const std::string& message) {
   std::fflush(stdout);
   std::fprintf(stderr, "morvane-capture: %s\n", message.c_str());
   return 1;
-}
-
-void removeFile(const std::string& path) {
-  std::error_code ec;
-  if (!path.empty()) fs::remove(path, ec);
 }
 
 // Observes the machine's progress for the terminal bar.
@@ -182,8 +178,12 @@ int main(int argc, char** argv) {
   std::string staging;
   if (options.format == CaptureFormat::PngFolder) {
     madeFolder = !fs::exists(options.output, ec);
-    fs::create_directories(options.output, ec);
-    if (!fs::is_directory(options.output, ec)) return fail("cannot make the folder " + options.output);
+    std::error_code made;
+    fs::create_directories(options.output, made);
+    if (!fs::is_directory(options.output, ec)) {
+      return fail("cannot make the folder " + options.output + ": " +
+                  (made ? made.message() : std::string(std::strerror(ENOTDIR))));
+    }
     staging = joinPath(options.output, ".morvane-capture-" + std::to_string(getpid()) + ".part");
     if (!fs::create_directory(staging, ec)) {
       if (madeFolder) fs::remove(options.output, ec);
@@ -201,28 +201,37 @@ int main(int argc, char** argv) {
       if (!probe.open(options.output, reason)) return fail("cannot write " + options.output + ": " + reason);
     }
   }
-  // Removes the staging folder and a folder this run made, on every early return.
+  // Removes the staging folder, the temporary files and a folder this run made, on every return.
   struct Cleanup {
     std::string staging, folder;
+    std::vector<std::string> files;
     ~Cleanup() {
       std::error_code ec;
+      for (const std::string& file : files) fs::remove(file, ec);
       if (!staging.empty()) fs::remove_all(staging, ec);
       if (!folder.empty()) fs::remove(folder, ec);  // only when nothing else is in it
     }
-  } cleanup{staging, madeFolder ? options.output : ""};
+  } cleanup{staging, madeFolder ? options.output : "", {}};
 
   // The length probe is a copy of this process: made before any pipe or file of the capture.
   ShowLength length;
   if (options.toNs < 0 && isatty(STDERR_FILENO)) length.start();
 
   // Files: the encoded video and the sound while the show runs, then the muxed output, which is
-  // renamed into place only when complete.
-  const std::string videoFile = encoded ? options.output + ".video.part" : "";
-  const std::string soundFile = !staging.empty() ? joinPath(staging, "morvane.wav")
-                                : options.format == CaptureFormat::RawVideo ? ""
-                                                                           : options.output + ".sound.part";
+  // renamed into place only when complete. Each has a name of its own beside the output, made
+  // exclusively, so neither a file of the user's nor another capture's is taken over.
+  std::string videoFile, soundFile, muxedFile;
+  if (encoded) {
+    for (auto [file, tag] : {std::pair{&videoFile, ".video"}, std::pair{&soundFile, ".sound"}, std::pair{&muxedFile, ""}}) {
+      const int fd = createBeside(options.output, tag, *file);
+      if (fd < 0) return fail("cannot write " + options.output + ": " + std::strerror(errno));
+      close(fd);
+      cleanup.files.push_back(*file);
+    }
+  } else if (!staging.empty()) {
+    soundFile = joinPath(staging, "morvane.wav");
+  }
   const std::string soundShownAs = !staging.empty() ? joinPath(options.output, "morvane.wav") : options.output;
-  const std::string muxedFile = encoded ? options.output + ".part" : "";
 
   FrameScaler scaler(options.width(), options.height());
   std::unique_ptr<VideoSink> sink;
@@ -327,11 +336,6 @@ int main(int argc, char** argv) {
   bool earlierKept = false;
   if (failure.empty() && !staging.empty() && !moveInto(staging, options.output, error, earlierKept)) failure = error;
   if (earlierKept) cleanup.staging.clear();
-  if (encoded) {
-    removeFile(videoFile);
-    removeFile(soundFile);
-    removeFile(muxedFile);
-  }
   if (!failure.empty()) {
     sink->discard();
     return fail(failure + "; nothing was written");

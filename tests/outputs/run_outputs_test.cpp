@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -72,6 +74,13 @@ TEST(RunOutputs, AFailedOutputIsOneLineWithItsReasonAndLeavesNoPartialFile) {
     fs::create_directories(out + "/shots");
     return std::map<std::string, std::string>{{"MORVANE_SHOTS", out + "/shots"}, {"MORVANE_SHOT_AT", "3000,250000"}};
   };
+  const auto rows = [](const std::string& file) {
+    return [file](const std::string& out) { return std::map<std::string, std::string>{{"MORVANE_ROWS", out + file}}; };
+  };
+  const auto userRows = [](const std::string& out) {
+    writeFile(out + "/rows.txt", userBytes);
+    return std::map<std::string, std::string>{{"MORVANE_ROWS", out + "/rows.txt"}};
+  };
   const std::vector<OutputCase> cases = {
       {"wav on /dev/full", [](const std::string&) { return std::map<std::string, std::string>{{"MORVANE_WAV", "/dev/full"}}; },
        -1, false, said("cannot write the sound file /dev/full: No space left on device"), 1, {}},
@@ -94,6 +103,13 @@ TEST(RunOutputs, AFailedOutputIsOneLineWithItsReasonAndLeavesNoPartialFile) {
        said("MORVANE_SHOTS: cannot write pictures into {out}/shots: Permission denied"), 1, {"shots"}},
       {"shot on a full disk", fullShots, 2000, false, said("cannot write {out}/shots/3000.png: File too large"), 1,
        {"shots"}},
+      {"song readings on /dev/full",
+       [](const std::string&) { return std::map<std::string, std::string>{{"MORVANE_ROWS", "/dev/full"}}; }, -1, false,
+       said("cannot write the song readings file /dev/full: No space left on device"), 1, {}},
+      {"song readings over a user's file on a full disk", userRows, 4096, false,
+       said("cannot write the song readings file {out}/rows.txt: File too large"), 1, {"rows.txt"}},
+      {"song readings in a missing folder", rows("/none/rows.txt"), -1, false,
+       said("cannot write the song readings file {out}/none/rows.txt: No such file or directory"), 1, {}},
       {"shot after the end of the run", lateShots, -1, false,
        said("no frame shot at 250000 ms: the run ended at 198985 ms"), 0, {"shots"}},
   };
@@ -117,8 +133,10 @@ TEST(RunOutputs, AFailedOutputIsOneLineWithItsReasonAndLeavesNoPartialFile) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.message(out) + "\n");
     EXPECT_EQ(folderEntries(out), c.left);
-    if (fs::is_regular_file(out + "/show.wav")) {
-      EXPECT_EQ(readFile(out + "/show.wav"), userBytes);
+    for (const char* userFile : {"/show.wav", "/rows.txt"}) {
+      if (fs::is_regular_file(out + userFile)) {
+        EXPECT_EQ(readFile(out + userFile), userBytes) << userFile;
+      }
     }
     if (fs::is_directory(out + "/shots")) {
       EXPECT_EQ(folderEntries(out + "/shots"), c.status == 0 ? std::vector<std::string>{"3000.png"} : std::vector<std::string>{});
@@ -169,3 +187,90 @@ TEST(RunOutputs, ABreakSignalPendingAtStartEndsTheShowTheOrderlyWay) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every signal that stops a run from outside (Ctrl+C, SIGTERM, a closed terminal or SSH
+// connection, Ctrl+\) ends the show the orderly way: the end text, the trace and the song
+// readings put in place, nothing written aside left over, and the terminal given back its echo
+// and line mode (the show switched it off while it played).
+TEST(RunOutputs, EveryStoppingSignalEndsTheShowTheOrderlyWayAndRestoresTheTerminal) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(sig));
+    const std::string out = dataFolder("signal-out-" + std::to_string(sig), {"vt.dat", "intro.xm", "main.xm"});
+    GuardedRun run;
+    run.program = MORVANE_PROGRAM;
+    run.cwd = dataFolder("signal-data");
+    run.env = {{"MORVANE_SOUND", "device=none"}, {"MORVANE_TRACE", out + "/trace.txt"},
+               {"MORVANE_ROWS", out + "/rows.txt"}};
+    run.terminal = true;
+    run.terminalInput = true;
+    run.signal = sig;
+    run.signalAfterMs = 2500;  // the intro plays: the picture is on and the terminal is raw
+    const GuardedResult r = runGuarded(run);
+    EXPECT_FALSE(r.hung);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.ends_with(endText(0))) << r.out;
+    EXPECT_TRUE(r.terminalCooked);
+    EXPECT_EQ(folderEntries(out), (std::vector<std::string>{"rows.txt", "trace.txt"}));
+    EXPECT_TRUE(readFile(out + "/trace.txt").ends_with(" shutdown 0\n")) << readFile(out + "/trace.txt");
+  }
+}
+
+// Standard output is a pipe whose reader has gone ("morvane | head -1" once head has its line):
+// the failed write is said in one line, the show ends as on a break and the files it writes are
+// completed; the status is 1, as for any output that could not be written.
+TEST(RunOutputs, AStandardOutputWithoutReaderEndsTheShowAndCompletesTheFiles) {
+  const std::string out = dataFolder("pipe-out", {"vt.dat", "intro.xm", "main.xm"});
+  GuardedRun run;
+  run.program = MORVANE_PROGRAM;
+  run.cwd = dataFolder("pipe-data");
+  run.env = {{"MORVANE_CLOCK", "virtual"}, {"MORVANE_TRACE", out + "/trace.txt"}, {"MORVANE_WAV", out + "/show.wav"},
+             {"MORVANE_SOUND", "rate=8000,mode=mono"}};
+  run.stdoutReaderGone = true;
+  const GuardedResult r = runGuarded(run);
+  EXPECT_FALSE(r.hung);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "morvane: cannot write the standard output: the program reading it has ended\n");
+  EXPECT_EQ(folderEntries(out), (std::vector<std::string>{"show.wav", "trace.txt"}));
+  EXPECT_TRUE(readFile(out + "/trace.txt").ends_with(" shutdown 0\n")) << readFile(out + "/trace.txt");
+  EXPECT_GT(readFile(out + "/show.wav").size(), 44u);
+}
+
+}  // namespace
+
+namespace {
+
+// An output named by a descriptor's path is written through that descriptor, in place: the
+// program's own text and the trace both reach the file standard output points at, and a FIFO
+// that no program reads is refused at once in one line instead of holding the run.
+TEST(RunOutputs, OutputsNamingADescriptorOrAFifoAreWrittenInPlace) {
+  const std::string out = dataFolder("descriptor-out", {"vt.dat", "intro.xm", "main.xm"});
+  const std::string data = dataFolder("descriptor-data");
+  const std::string command = "cd '" + data + "' && env -i PATH=/usr/bin:/bin MORVANE_CLOCK=virtual MORVANE_KEYS=3000 " +
+                              "MORVANE_TRACE=/dev/stdout '" + MORVANE_PROGRAM + "' >>'" + out + "/both.txt'";
+  writeFile(out + "/both.txt", "earlier\n");
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string both = readFile(out + "/both.txt");
+  EXPECT_EQ(both.rfind("earlier\nUse: -h for help menu\n", 0), 0u) << both;
+  EXPECT_NE(both.find(" shutdown 0\n"), std::string::npos) << both;
+  EXPECT_NE(both.find("Shutdown code:0"), std::string::npos) << both;
+  EXPECT_EQ(folderEntries(out), std::vector<std::string>{"both.txt"});
+
+  mkfifo((out + "/fifo").c_str(), 0600);
+  for (const char* setting : {"MORVANE_TRACE", "MORVANE_ROWS"}) {
+    SCOPED_TRACE(setting);
+    GuardedRun run;
+    run.program = MORVANE_PROGRAM;
+    run.cwd = data;
+    run.env = {{"MORVANE_CLOCK", "virtual"}, {"MORVANE_KEYS", "3000"}, {setting, out + "/fifo"}};
+    const GuardedResult r = runGuarded(run);
+    EXPECT_FALSE(r.hung);
+    EXPECT_EQ(r.status, 1);
+    const std::string what = std::string(setting) == "MORVANE_TRACE" ? "trace file" : "song readings file";
+    EXPECT_EQ(r.err, "morvane: cannot write the " + what + " " + out + "/fifo: no program is reading it\n");
+  }
+}
+
+}  // namespace
+

@@ -60,13 +60,29 @@ TEST(CommandLine, SoundSetupFromPipedInputPlaysTheShow) {
   EXPECT_EQ(r.status, 0);
 }
 
+// Every malformed setting, MORVANE_SOUND's included, is one line on stderr that names the
+// setting, the value and what is allowed; nothing reaches stdout.
 TEST(CommandLine, MalformedSoundSettingsGetOneLine) {
   for (const char* setting : {"rate=7999", "rate=44k", "rate= 8000", "rate=+8000", "mode=surround", "volume=3",
                               "device=", "rate=44100,"}) {
     const ProgramRun r = runVirtual({}, "", {{"MORVANE_SOUND", setting}});
     EXPECT_EQ(r.status, 1) << setting;
-    EXPECT_TRUE(r.out.starts_with("MORVANE_SOUND: ")) << setting << ": " << r.out;
-    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << setting << ": " << r.out;
+    EXPECT_EQ(r.out, "") << setting;
+    EXPECT_TRUE(r.err.starts_with("morvane: MORVANE_SOUND: ")) << setting << ": " << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << setting << ": " << r.err;
+  }
+}
+
+// A long value is quoted cut to a sensible length, so the one line stays short.
+TEST(CommandLine, ALongMalformedValueIsCutInItsLine) {
+  const std::string longValue(60'000, '7');
+  for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+           {"MORVANE_SOUND", "rate=" + longValue}, {"MORVANE_KEYS", longValue + "x"}, {"MORVANE_CLOCK", longValue}}) {
+    const ProgramRun r = runVirtual({}, "", {{name, value}});
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_TRUE(r.err.starts_with("morvane: " + name)) << r.err.substr(0, 200);
+    EXPECT_LT(r.err.size(), 300u) << name;
+    EXPECT_NE(r.err.find("777...\")"), std::string::npos) << r.err.substr(0, 300);
   }
 }
 
@@ -74,11 +90,15 @@ TEST(CommandLine, MalformedMachineSettingsGetOneLine) {
   for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
            {"MORVANE_CLOCK", "fast"}, {"MORVANE_KEYS", "12,x"}, {"MORVANE_SHOT_AT", "100"},
            {"MORVANE_FAIL_ALLOC", "0"}, {"MORVANE_START", "-5"}, {"MORVANE_START", "3:75"},
-           {"MORVANE_START", "1.5s"}}) {
+           {"MORVANE_START", "1.5s"}, {"MORVANE_PRESENT", "foo"}, {"MORVANE_PRESENT", "auto"}}) {
     const ProgramRun r = runVirtual({}, "", {{name, value}});
     EXPECT_EQ(r.status, 1) << name;
     EXPECT_EQ(r.out, "") << name;
     EXPECT_TRUE(r.err.starts_with("morvane: " + name)) << r.err;
+    // (MORVANE_SHOT_AT's line is about the folder it lacks, not its value.)
+    if (name != "MORVANE_SHOT_AT") {
+      EXPECT_NE(r.err.find("\"" + value + "\""), std::string::npos) << r.err;
+    }
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   }
 }

@@ -3,9 +3,11 @@
 // status 1. A regular vt.dat plays whatever its bytes, also with bytes past its last slot; one that
 // ends inside the slot the intro loads first fails there.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 #include <random>
 
 #include "archive/archive_layout.h"
@@ -86,4 +88,38 @@ TEST(DataFiles, OnlyARegularFileOfTheRightKindIsRead) {
   }
 }
 
+// A song file followed by a huge amount of other bytes (here 64 GB, a sparse file that takes no
+// room): only the module itself is read, so the show starts at once and plays as with the plain
+// song, and a break that comes while the song loads is honoured.
+TEST(DataFiles, BytesAfterTheSongAreNeverRead) {
+  const std::string dir = dataFolder("trailing-bytes", {"intro.xm"});
+  const std::string song = dir + "/intro.xm";
+  fs::copy_file(std::string(MORVANE_BUILD_DIR) + "/intro.xm", song);
+  fs::resize_file(song, fs::file_size(song) + (64ull << 30));
+  struct Case {
+    std::map<std::string, std::string> env;
+    int signal;
+  };
+  const Case cases[] = {
+      {{{"MORVANE_CLOCK", "virtual"}, {"MORVANE_KEYS", "3000"}, {"MORVANE_SOUND", "rate=8000,mode=mono"}}, 0},
+      // In real time the song loads one second in; SIGTERM comes soon after.
+      {{{"MORVANE_SOUND", "device=none"}}, SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signal);
+    GuardedRun run;
+    run.program = MORVANE_PROGRAM;
+    run.cwd = dir;
+    run.env = c.env;
+    run.signal = c.signal;
+    run.signalAfterMs = 1300;
+    const GuardedResult r = runGuarded(run);
+    EXPECT_FALSE(r.hung);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.ends_with(endText(0))) << r.out;
+  }
+  fs::remove(song);
+}
+
 }  // namespace
+

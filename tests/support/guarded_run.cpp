@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -77,10 +78,18 @@ GuardedResult runGuarded(const GuardedRun& run) {
       const int tty = open(slave.c_str(), O_RDWR | O_NOCTTY);
       if (tty < 0) _exit(126);
       dup2(tty, 2);
+      if (run.terminalInput) dup2(tty, 0);
     } else {
       dup2(errPipe[1], 2);
     }
     if (run.closeStdout) close(1);
+    if (run.stdoutReaderGone) {
+      int gone[2];
+      if (pipe(gone) != 0) _exit(126);
+      dup2(gone[1], 1);
+      close(gone[0]);
+      close(gone[1]);
+    }
     if (!run.cwd.empty() && chdir(run.cwd.c_str()) != 0) _exit(126);
     if (run.fileSizeLimit >= 0) {
       signal(SIGXFSZ, SIG_IGN);
@@ -129,6 +138,13 @@ GuardedResult runGuarded(const GuardedRun& run) {
   drain(outPipe[0], result.out);
   drain(errFd, result.err);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (run.terminalInput) {
+    // The pseudo-terminal's settings, as the program left them.
+    struct termios t = {};
+    const int tty = open(slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    result.terminalCooked = tty >= 0 && tcgetattr(tty, &t) == 0 && (t.c_lflag & ECHO) && (t.c_lflag & ICANON);
+    if (tty >= 0) close(tty);
+  }
   result.groupLeft = kill(-pid, 0) == 0;
   kill(-pid, SIGKILL);
   for (int fd : {outPipe[0], errPipe[0], master}) {

@@ -4,7 +4,8 @@
 //   equal a native virtual run's, line for line and checksum for checksum;
 // - real time: the title is painted, the audio context runs, the song position moves, a key
 //   ends the show with the end text, and the picture is 4:3 and letterboxed at 1280x800;
-// - a missing or damaged vt.dat gives the native program's one-line message on the page;
+// - a damaged data file gives the native program's one-line message on the page; a missing one
+//   is said before the show starts;
 // - `?t=S` starts the show at S: in virtual time the page's trace and its pictures from S on
 //   equal the native run's; in real time the picture of S is painted and "Link to this moment"
 //   gives a link to where the show is.
@@ -181,13 +182,10 @@ test('real time: title, sound, song position, a key ends the show with the end t
   await page.close();
 });
 
-// A data file that is not there, or that is damaged, gives the native program's one line on the
-// page and its status. The archive is read when the intro needs its first picture, a song when
-// it starts.
+// A data file that is damaged gives the native program's one line on the page and its status.
+// The archive is read when the intro needs its first picture, a song when it starts.
 const badFiles = [
-  {file: 'vt.dat', what: 'missing', body: null},
   {file: 'vt.dat', what: 'cut short', body: Buffer.alloc(1000)},
-  {file: 'intro.xm', what: 'missing', body: null},
   {file: 'main.xm', what: 'not a module', body: Buffer.from('not a module\n'.repeat(10))},
 ];
 for (const bad of badFiles) {
@@ -209,6 +207,42 @@ for (const bad of badFiles) {
     await page.close();
   });
 }
+
+// A data file that cannot be downloaded is said at once, in one line, and the show does not
+// start: a missing main.xm is not found out only after the whole intro.
+for (const file of ['vt.dat', 'intro.xm', 'main.xm']) {
+  test(`a missing ${file} is said before the show starts`, async () => {
+    const {page, errors} = await openPage('', (p) => p.route(new RegExp(`/${file.replace('.', '\\.')}(\\.gz)?$`),
+      (r) => r.fulfill({status: 404, body: 'not found'})));
+    const end = await waitForEnd(page);
+    assert.equal(end.state, 'failed');
+    assert.equal(end.shown.trim(), `morvane: cannot download ${file}; the show cannot start`);
+    assert.equal(await page.evaluate(() => morvane.clockMs()), -1, 'the program never ran');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+}
+
+// The program writes its text a character at a time; the page shows it in one rewrite, not one
+// per character (a 60 KB setting once froze the page for seconds).
+test('the console is written in one go', async () => {
+  const {page} = await openPage('?clock=virtual&keys=' + '7'.repeat(60000) + 'x', (p) => p.addInitScript(() => {
+    window.consoleRewrites = 0;
+    new MutationObserver((records) => {
+      for (const r of records) {
+        const target = r.target.nodeType === 1 ? r.target : r.target.parentNode;
+        if (target && target.id === 'console') window.consoleRewrites++;
+      }
+    }).observe(document, {childList: true, subtree: true, characterData: true});
+  }));
+  const end = await waitForEnd(page);
+  assert.equal(end.status, 1);
+  assert.match(end.shown, /morvane: MORVANE_KEYS must be a list of milliseconds/);
+  assert.ok(end.shown.length < 300, `the line is cut: ${end.shown.length} characters`);
+  const rewrites = await page.evaluate(() => window.consoleRewrites);
+  assert.ok(rewrites <= 10, `${rewrites} rewrites of the console`);
+  await page.close();
+});
 
 test('without JavaScript the page says so in one line', async () => {
   const context = await browser.newContext({javaScriptEnabled: false});

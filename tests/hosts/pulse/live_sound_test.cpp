@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -287,4 +289,95 @@ TEST(LiveSound, WithNoDeviceTheHostsSoundSystemIsNotStarted) {
   EXPECT_GT(threadsAfterTwoSeconds(folder, "PULSE_SERVER=" + server), 1);
 }
 
+// A program that takes connections on the sound server's socket and never answers (a server that
+// hangs, or not a sound server at all): the kernel accepts the connection for it.
+class SilentServer {
+ public:
+  explicit SilentServer(const std::string& path) : path_(path) {
+    fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    ok_ = fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd_, 16) == 0;
+  }
+  ~SilentServer() {
+    if (fd_ >= 0) close(fd_);
+    unlink(path_.c_str());
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool ok_ = false;
+};
+
+const std::string noDisplayLine =
+    "morvane: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); playing without a window\n";
+const std::string noDeviceLine = "morvane: no sound device; playing without sound\n";
+
+struct SilentCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  int signalAfterMs;   // SIGTERM
+  std::string err;     // all of stderr
+  std::string outEnd;  // how standard output ends
+  int status;
+};
+
+// A server that accepts the connection and never answers keeps the show waiting a few seconds at
+// most: then the one line about the missing device, and the show plays on (or the setup shows
+// its menu). A break while the show waits on the server ends it at once, the orderly way.
+TEST(LiveSound, ASoundServerThatNeverAnswersHoldsTheShowOnlyAFewSeconds) {
+  const std::string folder = dataFolder("silent-server");
+  SilentServer silent(folder + "/silent");
+  ASSERT_TRUE(silent.ok());
+  const std::vector<SilentCase> cases = {
+      {"plays without sound", {}, "", 9000, noDisplayLine + noDeviceLine, endText(0), 0},
+      {"a break while connecting", {}, "", 2000, noDisplayLine, endText(0), 0},
+      {"the sound setup shows its menu", {"-m"}, "q\n", 0, noDisplayLine, "\nError initiate Music", 1},
+  };
+  for (const SilentCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramOptions p;
+    p.cwd = folder;
+    p.args = c.args;
+    p.input = c.input;
+    p.env = {{"PULSE_SERVER", "unix:" + folder + "/silent"}, {"HOME", folder}};
+    p.signal = c.signalAfterMs ? SIGTERM : 0;
+    p.signalAfterMs = c.signalAfterMs;
+    p.killAfterMs = 60'000;
+    const ProgramRun run = runProgram(p);
+    EXPECT_FALSE(run.killed);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_TRUE(run.out.ends_with(c.outEnd)) << run.out;
+    if (!c.args.empty()) {
+      EXPECT_NE(run.out.find("Output device:"), std::string::npos) << run.out;
+    }
+  }
+}
+
+// The same with a real PulseAudio server that was stopped (SIGSTOP) before the show connects.
+TEST(LiveSound, AStoppedSoundServerHoldsTheShowOnlyAFewSeconds) {
+  PulseServer own;
+  if (!own.ok()) GTEST_SKIP() << own.why();
+  const std::string folder = dataFolder("stopped-server");
+  ASSERT_EQ(kill(own.pid(), SIGSTOP), 0);
+  ProgramOptions p;
+  p.cwd = folder;
+  p.env = {{"PULSE_SERVER", own.address()}, {"HOME", folder}};
+  p.signal = SIGTERM;
+  p.signalAfterMs = 9000;
+  p.killAfterMs = 60'000;
+  const ProgramRun run = runProgram(p);
+  kill(own.pid(), SIGCONT);
+  EXPECT_FALSE(run.killed);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, noDisplayLine + noDeviceLine);
+  EXPECT_TRUE(run.out.ends_with(endText(0))) << run.out;
+}
+
 }  // namespace
+

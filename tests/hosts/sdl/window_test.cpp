@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -156,6 +157,41 @@ TEST(Window, StartedLaterTheFirstPictureShownIsTheRefreshAtTheStart) {
   ASSERT_FALSE(shown.empty()) << "nothing was presented";
   EXPECT_EQ(shown.front().refresh, 2801u);  // 40.005 s is between refreshes 2800 and 2801
   EXPECT_GE(shown.front().machineNs, 40'005'000'000);
+
+// The present log follows the rules of the run's other outputs: a failure is one line with its
+// reason and status 1, and a FIFO that no program reads is refused at once instead of holding
+// the window (and the signals) forever.
+TEST(Window, APresentLogThatCannotBeWrittenIsOneLine) {
+  XvfbDisplay x;
+  std::string why;
+  if (!x.start(why)) GTEST_SKIP() << why;
+  struct Case {
+    const char* name;
+    std::string log;       // in the case's folder unless absolute
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a FIFO without reader", "fifo", "no program is reading it"},
+      {"/dev/full", "/dev/full", "No space left on device"},
+      {"a missing folder", "none/presents", "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = dataFolder(std::string("present-log-") + c.name);
+    mkfifo((folder + "/fifo").c_str(), 0600);
+    const std::string log = c.log[0] == '/' ? c.log : folder + "/" + c.log;
+    ProgramOptions options;
+    options.cwd = folder;
+    options.env = {{"DISPLAY", x.display()}, {"MORVANE_SOUND", "device=none"}, {"MORVANE_PRESENT_LOG", log},
+                   {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0"}};
+    options.signal = SIGTERM;
+    options.signalAfterMs = 3000;
+    options.killAfterMs = 60000;
+    const ProgramRun run = runProgram(options);
+    EXPECT_FALSE(run.killed);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "morvane: cannot write the present log " + log + ": " + c.reason + "\n");
+  }
 }
 
 }  // namespace

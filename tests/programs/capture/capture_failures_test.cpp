@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -112,6 +114,10 @@ TEST_F(CaptureFailureTest, AnInterruptEndsEveryCaptureAndLeavesNothing) {
       {"Ctrl+C while muxing, ffmpeg ends with 0", ctrlCWhileMuxing("trap 'exit 0' INT"), false, false, 0, false, 0,
        "a.mkv", {"--to", "1"}},
       {"SIGINT pending at start", "", false, false, 0, false, SIGINT, "frames/", {"--to", "2"}},
+      {"endless show into a folder, the terminal closes (SIGHUP)", "", true, true, SIGHUP, true, 0, "frames/", {}},
+      {"ffmpeg stops reading, Ctrl+\\ on a terminal", neverReads, false, true, SIGQUIT, true, 0, "a.mkv", {}},
+      {"endless show, SIGQUIT", readsAll, true, false, SIGQUIT, false, 0, "a.mp4", {}},
+      {"endless show, SIGHUP", readsAll, true, false, SIGHUP, false, 0, "a.mp4", {}},
   };
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,4 +251,72 @@ TEST_F(CaptureFailureTest, TheSoundSettingsComeFromTheCommandLineOnly) {
   }
 }
 
+// The frames and the sound go into an existing folder all together or not at all: a folder
+// where the sound file is to go is found before any of the user's frames is replaced.
+TEST_F(CaptureFailureTest, AFolderCaptureReplacesNothingWhenOneFileCannotGoIn) {
+  fs::create_directories(path("out/frames/morvane.wav"));
+  for (int i = 0; i < 70; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%06d.png", i);
+    writeFile(path("out/frames/") + name, userBytes);
+  }
+  GuardedRun r = run({"--from", "5", "--to", "6", "--sound", "rate=8000,mode=mono", path("out/frames")});
+  const GuardedResult result = runGuarded(r);
+  EXPECT_FALSE(result.hung);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "morvane-capture: cannot write " + path("out/frames/morvane.wav") +
+                            ": Is a directory; nothing was written\n");
+  const std::vector<std::string> left = folderEntries(path("out/frames"));
+  EXPECT_EQ(left.size(), 71u);
+  for (const std::string& name : left) {
+    if (name != "morvane.wav") {
+      EXPECT_EQ(readFile(path("out/frames/") + name), userBytes) << name;
+    }
+  }
+}
+
+// The temporary files of an encoded capture have names of their own, made exclusively: files
+// of the user's named like the output with ".part" endings are neither overwritten nor removed,
+// whether the capture fails or not.
+TEST_F(CaptureFailureTest, TheUsersFilesNamedLikeTemporaryOnesSurvive) {
+  const std::vector<std::string> userParts = {"clip.mkv.part", "clip.mkv.sound.part", "clip.mkv.video.part"};
+  const std::pair<std::string, int> encoders[] = {
+      {"head -c 100000 >/dev/null\necho 'encoder broke' >&2\nexit 3", 1},
+      // Takes the frames, then writes its output (the last argument) as a real one would.
+      {"for last; do :; done\ncat >/dev/null\necho video >\"$last\"", 0},
+  };
+  for (const auto& [script, status] : encoders) {
+    SCOPED_TRACE(status);
+    fs::remove_all(path("out"));
+    fs::create_directories(path("out"));
+    for (const std::string& name : userParts) writeFile(path("out/" + name), userBytes);
+    fakeFfmpeg(script);
+    GuardedRun r = run({"--from", "5", "--to", "5.5", path("out/clip.mkv")});
+    r.pathPrefix = path("bin") + ":";
+    const GuardedResult result = runGuarded(r);
+    EXPECT_FALSE(result.hung);
+    EXPECT_EQ(result.status, status) << result.err;
+    std::vector<std::string> expected = userParts;
+    if (status == 0) expected.insert(expected.begin(), "clip.mkv");
+    EXPECT_EQ(folderEntries(path("out")), expected);
+    for (const std::string& name : userParts) EXPECT_EQ(readFile(path("out/" + name)), userBytes) << name;
+  }
+}
+
+// An output named by a descriptor's path is written through that descriptor: appended to the
+// file standard output points at, which keeps what it held.
+TEST_F(CaptureFailureTest, RawVideoToStandardOutputAppendsToItsFile) {
+  writeFile(path("out/video.rgb"), userBytes);
+  const std::string command = "cd '" + std::string(MORVANE_BUILD_DIR) + "' && '" + capture +
+                              "' --raw-video --from 5 --to 5.1 /dev/stdout >>'" + path("out/video.rgb") + "' 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string video = readFile(path("out/video.rgb"));
+  EXPECT_EQ(video.rfind(userBytes, 0), 0u);
+  const size_t frameBytes = 320 * 240 * 3;
+  EXPECT_GT(video.size(), userBytes.size());
+  EXPECT_EQ((video.size() - userBytes.size()) % frameBytes, 0u);
+  EXPECT_EQ(folderEntries(path("out")), std::vector<std::string>{"video.rgb"});
+}
+
 }  // namespace
+

@@ -198,10 +198,15 @@ TEST_F(CaptureTest, MistakesAreReportedAndLeaveNothingBehind) {
     std::vector<std::string> args;
     std::string message;
   };
+  writeFile(path("a-file"), "not a folder\n");
   const Case cases[] = {
       {{}, "no output given"},
       {{"--scale", "0", out}, "--scale must be a whole number from 1 to 8"},
       {{"--scale", "2x", out}, "--scale must be a whole number from 1 to 8"},
+      {{"--scale", "9", out}, "--scale must be a whole number from 1 to 8"},
+      {{"--scale", "09", out}, "--scale must be a whole number from 1 to 8"},
+      {{"--fps", "0", out}, "--fps must be a whole number from 1 to 70"},
+      {{path("a-file/frames/")}, "cannot make the folder " + path("a-file/frames/") + ": Not a directory"},
       {{"--fps", "71", out}, "--fps must be a whole number from 1 to 70"},
       {{"--from", "ten", out}, "--from must be a number of seconds"},
       {{"--from", "0x10", out}, "--from must be a number of seconds"},
@@ -231,6 +236,10 @@ TEST_F(CaptureTest, MistakesAreReportedAndLeaveNothingBehind) {
     const std::string text = shell(noFfmpeg);
     EXPECT_NE(text.find("morvane-capture: ffmpeg is not installed"), std::string::npos) << text;
     EXPECT_NE(text.find("status=1"), std::string::npos) << text;
+    // A folder called ffmpeg on PATH is not the program.
+    fs::create_directories(bin + "/ffmpeg");
+    EXPECT_EQ(shell(noFfmpeg), text);
+    fs::remove(bin + "/ffmpeg");
   }
 
   // An encoder that fails after reading a little: reported, and no file of the capture is left.
@@ -241,7 +250,8 @@ TEST_F(CaptureTest, MistakesAreReportedAndLeaveNothingBehind) {
   EXPECT_NE(r.err.find("encoder broke"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("morvane-capture: ffmpeg failed (exit status 3)"), std::string::npos) << r.err;
   for (const auto& entry : fs::directory_iterator(dir_)) {
-    EXPECT_TRUE(entry.path().filename() == "bin" || entry.path().filename() == "stderr.txt") << entry.path();
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "bin" || name == "stderr.txt" || name == "a-file") << entry.path();
   }
 }
 
