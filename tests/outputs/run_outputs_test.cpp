@@ -232,9 +232,10 @@ TEST(RunOutputs, AStandardOutputWithoutReaderEndsTheShowAndCompletesTheFiles) {
   EXPECT_FALSE(r.hung);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "morvane: cannot write the standard output: the program reading it has ended\n");
-  EXPECT_EQ(folderEntries(out), (std::vector<std::string>{"show.wav", "trace.txt"}));
+  // The first line went nowhere: the show ended before its first song, so no sound was mixed,
+  // and nothing written aside is left.
+  EXPECT_EQ(folderEntries(out), std::vector<std::string>{"trace.txt"});
   EXPECT_TRUE(readFile(out + "/trace.txt").ends_with(" shutdown 0\n")) << readFile(out + "/trace.txt");
-  EXPECT_GT(readFile(out + "/show.wav").size(), 44u);
 }
 
 }  // namespace

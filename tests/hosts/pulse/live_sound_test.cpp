@@ -379,5 +379,26 @@ TEST(LiveSound, AStoppedSoundServerHoldsTheShowOnlyAFewSeconds) {
   EXPECT_TRUE(run.out.ends_with(endText(0))) << run.out;
 }
 
+// A device named in MORVANE_SOUND that the server does not have: one line on stderr with the
+// name and the devices there are, then the kit's own error text.
+TEST(LiveSound, AMissingNamedDeviceIsSaidWithTheDevicesThereAre) {
+  std::string server, why;
+  if (!sharedPulseServer(server, why)) GTEST_SKIP() << why;
+  const std::string folder = dataFolder("missing-device");
+  ProgramOptions p;
+  p.cwd = folder;
+  p.env = {{"PULSE_SERVER", server}, {"HOME", folder}, {"MORVANE_SOUND", "device=Speakers of the hall"}};
+  p.killAfterMs = 60'000;
+  const ProgramRun run = runProgram(p);
+  EXPECT_FALSE(run.killed);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, noDisplayLine +
+                         "morvane: MORVANE_SOUND: there is no sound device \"Speakers of the hall\" (the devices are "
+                         "\"Null Output\")\n");
+  EXPECT_TRUE(run.out.ends_with("Music error: the sound output could not be started (intro.xm)") ||
+              run.out.ends_with("Music error: the sound output could not be started"))
+      << run.out;
+}
+
 }  // namespace
 
