@@ -224,9 +224,9 @@ for (const file of ['vt.dat', 'intro.xm', 'main.xm']) {
 }
 
 // The program writes its text a character at a time; the page shows it in one rewrite, not one
-// per character (a 60 KB setting once froze the page for seconds).
+// per character (a 60 KB setting once froze the page for seconds; the test server takes 8 KB).
 test('the console is written in one go', async () => {
-  const {page} = await openPage('?clock=virtual&keys=' + '7'.repeat(60000) + 'x', (p) => p.addInitScript(() => {
+  const {page} = await openPage('?clock=virtual&keys=' + '7'.repeat(8000) + 'x', (p) => p.addInitScript(() => {
     window.consoleRewrites = 0;
     new MutationObserver((records) => {
       for (const r of records) {
