@@ -42,10 +42,23 @@ int descriptorNamed(const std::string& path) {
   return -1;
 }
 
-// A path in the system's device or process folders names no file of the user's: written in place.
-bool systemPath(const std::string& path) {
-  return path.compare(0, 5, "/dev/") == 0 || path.compare(0, 6, "/proc/") == 0;
+// The descriptor that `path` or a link it leads through names (a link to /dev/stdout, say).
+int descriptorBehind(const std::string& path) {
+  std::string at = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    if (const int fd = descriptorNamed(at); fd >= 0) return fd;
+    char target[PATH_MAX];
+    const ssize_t n = readlink(at.c_str(), target, sizeof target - 1);
+    if (n <= 0) break;
+    const std::string next(target, size_t(n));
+    at = next[0] == '/' ? next : folderOf(at) + next;
+  }
+  return -1;
 }
+
+// A path in the process folder (another process's descriptor, say) names no file of the user's
+// that could be replaced: written in place. (/dev holds regular files too, in /dev/shm.)
+bool processPath(const std::string& path) { return path.compare(0, 6, "/proc/") == 0; }
 
 }  // namespace
 
@@ -81,7 +94,7 @@ bool OutputFile::openInPlace(int fd, std::string& error) {
 bool OutputFile::open(const std::string& path, std::string& error) {
   discard();
   target_ = path;
-  if (const int named = descriptorNamed(path); named >= 0) {
+  if (const int named = descriptorBehind(path); named >= 0) {
     // The descriptor itself, shared: the offset and the append mode stay as the caller set them.
     return openInPlace(fcntl(named, F_DUPFD_CLOEXEC, 3), error);
   }
@@ -91,7 +104,7 @@ bool OutputFile::open(const std::string& path, std::string& error) {
     error = std::strerror(EISDIR);
     return false;
   }
-  if (exists && (!S_ISREG(st.st_mode) || systemPath(path))) {
+  if (exists && (!S_ISREG(st.st_mode) || processPath(path))) {
     // A device or a FIFO: written in place, as it cannot be replaced. A FIFO is opened without
     // waiting: with no program reading it, the open would wait for one forever.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (S_ISFIFO(st.st_mode) ? O_NONBLOCK : 0));

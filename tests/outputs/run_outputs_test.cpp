@@ -248,15 +248,21 @@ namespace {
 TEST(RunOutputs, OutputsNamingADescriptorOrAFifoAreWrittenInPlace) {
   const std::string out = dataFolder("descriptor-out", {"vt.dat", "intro.xm", "main.xm"});
   const std::string data = dataFolder("descriptor-data");
-  const std::string command = "cd '" + data + "' && env -i PATH=/usr/bin:/bin MORVANE_CLOCK=virtual MORVANE_KEYS=3000 " +
-                              "MORVANE_TRACE=/dev/stdout '" + MORVANE_PROGRAM + "' >>'" + out + "/both.txt'";
-  writeFile(out + "/both.txt", "earlier\n");
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  const std::string both = readFile(out + "/both.txt");
-  EXPECT_EQ(both.rfind("earlier\nUse: -h for help menu\n", 0), 0u) << both;
-  EXPECT_NE(both.find(" shutdown 0\n"), std::string::npos) << both;
-  EXPECT_NE(both.find("Shutdown code:0"), std::string::npos) << both;
-  EXPECT_EQ(folderEntries(out), std::vector<std::string>{"both.txt"});
+  // The descriptor's path, or a link to it.
+  const std::string link = dataFolder("descriptor-link", {"vt.dat", "intro.xm", "main.xm"}) + "/trace.txt";
+  fs::create_symlink("/dev/stdout", link);
+  for (const std::string& trace : {std::string("/dev/stdout"), link}) {
+    SCOPED_TRACE(trace);
+    const std::string command = "cd '" + data + "' && env -i PATH=/usr/bin:/bin MORVANE_CLOCK=virtual MORVANE_KEYS=3000 " +
+                                "MORVANE_TRACE='" + trace + "' '" + MORVANE_PROGRAM + "' >>'" + out + "/both.txt'";
+    writeFile(out + "/both.txt", "earlier\n");
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string both = readFile(out + "/both.txt");
+    EXPECT_EQ(both.rfind("earlier\nUse: -h for help menu\n", 0), 0u) << both;
+    EXPECT_NE(both.find(" shutdown 0\n"), std::string::npos) << both;
+    EXPECT_NE(both.find("Shutdown code:0"), std::string::npos) << both;
+    EXPECT_EQ(folderEntries(out), std::vector<std::string>{"both.txt"});
+  }
 
   mkfifo((out + "/fifo").c_str(), 0600);
   for (const char* setting : {"MORVANE_TRACE", "MORVANE_ROWS"}) {
