@@ -47,14 +47,16 @@ for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 
 echo "machine: $(nproc) cores; start at $start s; sound ${MORVANE_SOUND:-device=none}; $(uptime | sed 's/.*load/load/')"
 DISPLAY=":$(cat "$work/display")" BUILD="$build" START="$start" RUNS="$runs" WORK="$work" python3 - <<'EOF'
-import os, resource, signal, statistics, subprocess, time
+import glob, os, resource, signal, statistics, subprocess, time
 
 build, start, runs, work = os.environ["BUILD"], os.environ["START"], int(os.environ["RUNS"]), os.environ["WORK"]
 program = os.path.join(build, "morvane")
 
 def first_present(log):
+    # The log is written aside (".NAME.PID.part" beside it) until the run ends.
+    aside = glob.glob(os.path.join(os.path.dirname(log), "." + os.path.basename(log) + ".*.part"))
     try:
-        with open(log) as f:
+        with open(log if os.path.exists(log) or not aside else aside[0]) as f:
             for line in f:
                 fields = line.split()
                 if line.startswith("#") or len(fields) < 4:

@@ -1,6 +1,8 @@
 // Song files read up to the module's own end (see song_file.h).
 #include "music/song_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -78,10 +80,12 @@ uint64_t xmModuleLength(const uint8_t* (*readAt)(void*, uint64_t, size_t), void*
 }  // namespace
 
 bool readSongFile(const char* fileName, std::vector<uint8_t>& bytes) {
-  uint64_t fileSize = 0;
-  std::FILE* file = openRegularFile(fileName, &fileSize);
+  std::FILE* file = openRegularFile(fileName);
   if (!file) return false;
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
+  struct stat st = {};
+  if (fstat(fileno(file), &st) != 0) return false;
+  const uint64_t fileSize = uint64_t(st.st_size);
   FileSource source{file, {}};
   const uint64_t length = xmModuleLength(readFromFile, &source, fileSize);
   uint64_t wanted = length ? std::min(fileSize, length + slackBytes) : fileSize;

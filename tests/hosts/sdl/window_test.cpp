@@ -157,6 +157,7 @@ TEST(Window, StartedLaterTheFirstPictureShownIsTheRefreshAtTheStart) {
   ASSERT_FALSE(shown.empty()) << "nothing was presented";
   EXPECT_EQ(shown.front().refresh, 2801u);  // 40.005 s is between refreshes 2800 and 2801
   EXPECT_GE(shown.front().machineNs, 40'005'000'000);
+}
 
 // The present log follows the rules of the run's other outputs: a failure is one line with its
 // reason and status 1, and a FIFO that no program reads is refused at once instead of holding
