@@ -9,6 +9,7 @@
 
 #include "archive/archive_layout.h"
 #include "gfx/screen.h"
+#include "platform/data_files.h"
 #include "platform/machine.h"
 #include "platform/regular_file.h"
 
@@ -22,7 +23,7 @@ namespace {
 }  // namespace
 
 void loadPicture(uint8_t* palette, uint8_t* dest, uint32_t size, int slot) {
-  std::FILE* file = openRegularFile(archiveFileName);
+  std::FILE* file = openRegularFile(dataFilePath(archiveFileName).c_str());
   if (!file) archiveFailed(nullptr);
   // A read that comes back short is a file that ends inside the slot.
   const long offset = long(archiveSlotOffset(slot));

@@ -15,6 +15,7 @@
 #include "music/song_player.h"
 #include "music/song_timeline.h"
 #include "music/sound_settings.h"
+#include "platform/data_files.h"
 #include "platform/machine.h"
 #include "platform/regular_file.h"
 
@@ -98,8 +99,8 @@ void pullSong(void* context, int16_t* samples, int frames) {
 }
 
 // Only a regular file is read: a FIFO would block here, and a device never ends.
-bool looksLikeXm(const char* fileName, bool& readable) {
-  std::FILE* f = openRegularFile(fileName);
+bool looksLikeXm(const std::string& path, bool& readable) {
+  std::FILE* f = openRegularFile(path.c_str());
   readable = f != nullptr;
   if (!f) return false;
   char head[17] = {};
@@ -112,14 +113,16 @@ bool looksLikeXm(const char* fileName, bool& readable) {
 
 Song* loadSong(const char* fileName) {
   lastSongName = fileName;
+  // Messages name the song as the show does; the file read is where the data lookup finds it.
+  const std::string path = dataFilePath(fileName);
   bool readable = false;
-  if (!looksLikeXm(fileName, readable)) {
+  if (!looksLikeXm(path, readable)) {
     kitErrorCode = readable ? kitNotXm : kitFileMissing;
     return nullptr;
   }
   // Read before anything is made for the song: a break while it is read ends the show at once.
   std::vector<uint8_t> bytes;
-  if (!readSongFile(fileName, bytes)) {
+  if (!readSongFile(path.c_str(), bytes)) {
     kitErrorCode = errno == ENOMEM ? kitOutOfMemory : kitFileMissing;
     return nullptr;
   }

@@ -1,0 +1,76 @@
+// The data lookup (see data_files.h). An entry that exists but cannot be read (a folder, a FIFO,
+// no permission) still ends the search: the open then fails with its own reason, as it would in
+// the current folder, rather than another copy being read silently.
+#include "platform/data_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+const char* setting(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v ? v : nullptr;
+}
+
+void addFolder(std::vector<std::string>& folders, std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (!folder.empty()) folders.push_back(std::move(folder));
+}
+
+// The folder of the running executable, from the link the kernel keeps for it; empty where there
+// is none (the browser).
+std::string executableFolder() {
+  std::string path(4096, '\0');
+  const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+  if (n <= 0 || size_t(n) >= path.size()) return {};
+  path.resize(size_t(n));
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool exists(const std::string& path) {
+  struct stat st = {};
+  return stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> dataFolders() {
+  std::vector<std::string> folders{"."};
+  if (const char* dir = setting("MORVANE_DATA")) addFolder(folders, dir);
+  const std::string exe = executableFolder();
+  if (!exe.empty()) addFolder(folders, (exe == "/" ? "" : exe) + "/../share/morvane");
+  // The XDG folders count only when absolute, as the XDG base directory rules say.
+  const char* home = setting("XDG_DATA_HOME");
+  if (home && home[0] == '/') {
+    addFolder(folders, std::string(home) + "/morvane");
+  } else if (const char* user = setting("HOME")) {
+    addFolder(folders, std::string(user) + "/.local/share/morvane");
+  }
+  const char* dirs = setting("XDG_DATA_DIRS");
+  const std::string_view list = dirs ? dirs : "/usr/local/share:/usr/share";
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t colon = list.find(':', start);
+    if (colon == std::string_view::npos) colon = list.size();
+    // An empty or relative entry names no folder.
+    if (colon > start && list[start] == '/') addFolder(folders, std::string(list.substr(start, colon - start)) + "/morvane");
+    start = colon + 1;
+  }
+  return folders;
+}
+
+std::string dataFilePath(const char* name) {
+  if (exists(name)) return name;
+  const std::vector<std::string> folders = dataFolders();
+  for (size_t i = 1; i < folders.size(); ++i) {
+    std::string path = folders[i] + "/" + name;
+    if (exists(path)) return path;
+  }
+  return name;
+}
