@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds morvane, generates its data and starts the show from build/ (where vt.dat, intro.xm and
-# main.xm lie). Arguments are passed to the program (-h, -m). Without a display the show is
-# rendered into build/morvane.mp4 instead.
+# main.xm lie). Arguments, when there are any, are passed to the program (-h, -m). Without a
+# display and without arguments the show is rendered into build/morvane.mp4 instead, at 960x720
+# (--scale 3), the size the window opens at.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/install-packages.sh
@@ -10,9 +11,9 @@ install_missing_packages
 cmake -S . -B build >/dev/null
 cmake --build build -j"$(nproc)" --target morvane morvane-capture data
 cd build
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+if [ $# -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "morvane: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); rendering the show into build/morvane.mp4 instead"
-  ./morvane-capture morvane.mp4
+  ./morvane-capture --scale 3 morvane.mp4
   echo "morvane: the show is in $(pwd)/morvane.mp4"
   exit 0
 fi

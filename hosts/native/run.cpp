@@ -17,14 +17,43 @@
 
 namespace {
 
-int runHeadless(const MachineOptions& options, int argc, char** argv, int (*showMain)(int, char**)) {
+// Says once that the show plays without a window, when the show is about to play: when it first
+// asks for a sound device (so the line comes before any about the sound) or switches to its
+// graphics mode. A run that ends before (the usage, a refused command line) has nothing to say
+// about windows.
+class NoWindowNotice : public ScanoutObserver {
+ public:
+  explicit NoWindowNotice(std::string why) : why_(std::move(why)) {}
+  void onScanout(const Scanout&) override {}
+  void onVideoMode(bool graphics) override {
+    if (graphics) say();
+  }
+  bool watchesPicture() const override { return false; }
+  void say() {
+    if (said_) return;
+    said_ = true;
+    std::fflush(stdout);
+    std::fprintf(stderr, "morvane: no display (%s); playing without a window\n", why_.c_str());
+  }
+
+ private:
+  std::string why_;
+  bool said_ = false;
+};
+
+int runHeadless(const MachineOptions& options, int argc, char** argv, int (*showMain)(int, char**),
+                NoWindowNotice* notice = nullptr) {
   // The host's sound system starts only when the show asks for a device.
-  Machine machine(options, makeTimeBase(options.virtualTime), openHostSound);
+  Machine machine(options, makeTimeBase(options.virtualTime), [notice] {
+    if (notice) notice->say();
+    return openHostSound();
+  });
   std::unique_ptr<FrameShots> shots;
   if (!options.shotTimesMs.empty()) {
     shots = std::make_unique<FrameShots>(options.shotsDir, options.shotTimesMs);
     machine.addObserver(shots.get());
   }
+  if (notice) machine.addObserver(notice);
   TerminalKeys terminal;
   if (!options.virtualTime) {
     machine.addObserver(&terminal);
@@ -66,7 +95,8 @@ int runVirtualPc(int argc, char** argv, int (*showMain)(int, char**)) {
     int status = 0;
     std::string why;
     if (runInWindow(options, argc, argv, showMain, status, why)) return withOutputs(status);
-    std::fprintf(stderr, "morvane: no display (%s); playing without a window\n", why.c_str());
+    NoWindowNotice notice(why);
+    return withOutputs(runHeadless(options, argc, argv, showMain, &notice));
   }
   return withOutputs(runHeadless(options, argc, argv, showMain));
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "music/sound_settings.h"
+#include "platform/data_files.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "outputs/output_file.h"
@@ -303,8 +304,9 @@ int main(int argc, char** argv) {
       if (!printed.empty() && printed.back() != '\n') std::fputc('\n', stderr);
       failure = "the show ended with status " + std::to_string(status);
       for (const char* data : {"vt.dat", "intro.xm", "main.xm"}) {
-        if (!fs::exists(data, ec)) {
-          failure += " (run it where vt.dat, intro.xm and main.xm are: the build folder)";
+        if (!fs::exists(dataFilePath(data), ec)) {
+          failure += " (vt.dat, intro.xm and main.xm are looked for in the current folder, MORVANE_DATA, "
+                     "the install's share/morvane and the XDG data folders)";
           break;
         }
       }

@@ -28,11 +28,14 @@ ProgramRun runProgram(const ProgramOptions& options) {
     for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1], inPipe[0], inPipe[1]}) close(fd);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     std::vector<std::string> envStrings = {"PATH=/usr/bin:/bin"};
+    // The system's data folders are left out unless a test names them: a morvane installed on
+    // the test machine must not stand in for a data file a test leaves out.
+    if (!options.env.count("XDG_DATA_DIRS")) envStrings.push_back("XDG_DATA_DIRS=/nonexistent");
     for (const auto& [k, v] : options.env) envStrings.push_back(k + "=" + v);
     std::vector<char*> envp, argv;
     for (auto& s : envStrings) envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::string program = MORVANE_PROGRAM;
+    std::string program = options.program.empty() ? MORVANE_PROGRAM : options.program;
     argv.push_back(program.data());
     std::vector<std::string> args = options.args;
     for (auto& a : args) argv.push_back(a.data());

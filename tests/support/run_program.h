@@ -15,6 +15,7 @@ struct ProgramRun {
 };
 
 struct ProgramOptions {
+  std::string program;                     // the build's morvane when empty
   std::vector<std::string> args;
   std::map<std::string, std::string> env;  // added to a clean environment
   std::string cwd;
