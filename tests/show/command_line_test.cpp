@@ -104,3 +104,37 @@ TEST(CommandLine, MalformedMachineSettingsGetOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a display the program says it plays without a window only when the show is about to
+// play: not for the usage nor for a refused command line, once for a show.
+TEST(CommandLine, WithoutADisplayOnlyAShowAboutToPlaySaysSo) {
+  struct Case {
+    std::vector<std::string> args;
+    bool plays;
+  };
+  for (const Case& c : std::vector<Case>{{{"-h"}, false}, {{"-x"}, false}, {{"a", "b"}, false}, {{}, true}}) {
+    ProgramOptions o;
+    o.args = c.args;
+    o.env = {{"MORVANE_SOUND", "device=none"}, {"SDL_VIDEODRIVER", "offscreen-none"}};
+    o.cwd = dataFolder("no-display");
+    if (c.plays) {
+      o.signal = SIGTERM;
+      o.signalAfterMs = 4000;  // well after the graphics mode, which comes at about 1 s
+    }
+    const ProgramRun r = runProgram(o);
+    const std::string line = "morvane: no display";
+    SCOPED_TRACE(c.args.empty() ? "no argument" : c.args[0]);
+    if (c.plays) {
+      EXPECT_EQ(r.err.find(line), 0u) << r.err;
+      EXPECT_EQ(r.err.find(line, 1), std::string::npos) << r.err;
+      EXPECT_TRUE(r.out.ends_with(endText(0))) << r.out;
+    } else {
+      EXPECT_EQ(r.err, "");
+      EXPECT_NE(r.status, -1);
+    }
+  }
+}
+
+}  // namespace

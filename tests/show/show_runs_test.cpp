@@ -244,7 +244,8 @@ TEST(ShowRun, ABreakSignalEndsTheShowTheOrderlyWay) {
     const ProgramRun r = runProgram(o);
     EXPECT_EQ(r.out, "Use: -h for help menu\n" + endText(0)) << "signal " << sig;
     EXPECT_EQ(r.status, 0) << "signal " << sig;
-    EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+    // Ended before it played: nothing is said about a window (see the command line tests).
+    EXPECT_EQ(r.err.find("no display"), std::string::npos) << r.err;
   }
 }
 

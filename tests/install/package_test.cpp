@@ -1,0 +1,78 @@
+// The Debian package CPack makes from the build: its name, fields and files, lintian's verdict,
+// and the show played from the package unpacked into a folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "install/installed_tree.h"
+#include "support/run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string field(const std::string& deb, const std::string& name) {
+  ShellRun r = shell("dpkg-deb -f " + shellQuoted(deb) + " " + name);
+  while (!r.output.empty() && r.output.back() == '\n') r.output.pop_back();
+  return r.output;
+}
+
+TEST(DebianPackage, HoldsTheInstallWithItsDependenciesAndPlaysUnpacked) {
+  const std::string dir = scratchFolder("package");
+  const ShellRun cpack =
+      shell("cpack --config " + shellQuoted(std::string(MORVANE_BUILD_DIR) + "/CPackConfig.cmake") + " -B " + shellQuoted(dir));
+  ASSERT_EQ(cpack.status, 0) << cpack.output;
+  const ShellRun arch = shell("dpkg --print-architecture");
+  const std::string deb = dir + "/morvane_" MORVANE_VERSION "_" + arch.output.substr(0, arch.output.find('\n')) + ".deb";
+  ASSERT_TRUE(fs::is_regular_file(deb)) << cpack.output;
+
+  EXPECT_EQ(field(deb, "Package"), "morvane");
+  EXPECT_EQ(field(deb, "Version"), MORVANE_VERSION);
+  EXPECT_EQ(field(deb, "Section"), "games");
+  EXPECT_NE(field(deb, "Maintainer").find('@'), std::string::npos);
+  const std::string description = field(deb, "Description");
+  EXPECT_EQ(description.substr(0, description.find('\n')), "1990s-style real-time demo by Vantorel");
+  EXPECT_NE(description.find("flashing lights"), std::string::npos) << description;
+  // Computed from the programs by dpkg-shlibdeps: each library they link, with a version.
+  const std::string depends = field(deb, "Depends");
+  for (const char* library : {"libc6 (>=", "libxmp4 (>=", "libsdl2-2.0-0 (>=", "libpulse0 (>=", "libpng16-16 (>="}) {
+    EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
+  }
+
+  const ShellRun contents = shell("dpkg-deb -c " + shellQuoted(deb));
+  ASSERT_EQ(contents.status, 0) << contents.output;
+  std::set<std::string> listed;
+  std::istringstream lines(contents.output);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t at = line.find(" ./");
+    if (at == std::string::npos) continue;
+    std::string path = line.substr(at + 3);
+    path = path.substr(0, path.find(" -> "));
+    listed.insert(path);
+    // Owned by root, and not writable by others.
+    EXPECT_NE(line.find(" root/root "), std::string::npos) << line;
+    if (line[0] != 'l') {
+      EXPECT_NE(line[8], 'w') << line;
+    }
+  }
+  for (const std::string& file : installedFiles()) EXPECT_TRUE(listed.count("usr/" + file)) << file;
+
+  const ShellRun lintian = shell("lintian --no-tag-display-limit " + shellQuoted(deb));
+  EXPECT_EQ(lintian.output.find("\nE: "), std::string::npos) << lintian.output;
+  EXPECT_NE(lintian.output.rfind("E: ", 0), 0u) << lintian.output;
+
+  // Unpacked into a folder, as a user without root could: the stripped program plays the show
+  // as the build's does, from anywhere.
+  const std::string unpacked = dir + "/unpacked";
+  ASSERT_EQ(shell("dpkg-deb -x " + shellQuoted(deb) + " " + shellQuoted(unpacked)).status, 0);
+  const std::string elsewhere = scratchFolder("package-elsewhere");
+  const TracedRun build = virtualRun("", dataFolder("package-build-run"));
+  const TracedRun fromPackage = virtualRun(unpacked + "/usr/games/morvane", elsewhere);
+  EXPECT_EQ(fromPackage.status, build.status) << fromPackage.out;
+  EXPECT_EQ(fromPackage.trace, build.trace);
+}
+
+}  // namespace
