@@ -31,6 +31,12 @@ install_missing_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# The Debian package (`cmake --build build --target package`: dpkg-shlibdeps from dpkg-dev, and
+# `file`, with which CPack finds the programs) and the install tests (lintian, desktop-file-validate,
+# appstreamcli, groff).
+morvane_package_packages=(dpkg-dev file)
+morvane_install_test_packages=(lintian desktop-file-utils appstream groff-base)
+
 # The browser build (scripts/build-web.sh) and its tests: Emscripten and Binaryen, dpkg-dev for
 # `apt-get source libxmp`, Chromium and Firefox ESR for the tests (Firefox's real-time test plays on
 # a private PulseAudio server). Only the scripts that need them install them.
