@@ -10,7 +10,7 @@ port=${1:-8000}
 install_missing_packages
 
 cmake -S . -B build >/dev/null
-cmake --build build -j"$(nproc)" --target data
+cmake --build build -j"$(nproc)" --target data icons
 scripts/build-web.sh build
 echo "morvane: open http://127.0.0.1:$port/ in a browser (Ctrl+C stops the server)"
 exec node tests/web/serve.js build/web "$port"

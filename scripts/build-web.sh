@@ -3,7 +3,9 @@
 # WebAssembly with Emscripten (hosts/web/) and the show's data, taken from a native build
 # folder (the first argument, build/ by default) where the `data` target has made them.
 # libxmp is built for the web from its Debian source package (the version of the native
-# libxmp-dev) in build-web-tree/, once. Usage: scripts/build-web.sh [native-build-dir]
+# libxmp-dev) in build-web-tree/, once. The folder is also packed as build/morvane-web-VERSION.zip,
+# index.html at its root, for static hosts and sites that take an HTML5 zip.
+# Usage: scripts/build-web.sh [native-build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -20,12 +22,19 @@ install_web_build_packages
 export NODE_OPTIONS=--no-experimental-fetch
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
-for f in vt.dat intro.xm main.xm; do
+icon=dist/icons/48x48/org.vantorel.morvane.png
+for f in vt.dat intro.xm main.xm $icon; do
   if [ ! -f "$data_dir/$f" ]; then
-    echo "build-web: $data_dir/$f is missing (build the native 'data' target first)" >&2
+    echo "build-web: $data_dir/$f is missing (build the native 'data' and 'icons' targets first)" >&2
     exit 1
   fi
 done
+# The version is the native build's, from project(VERSION) in CMakeLists.txt.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$data_dir/CMakeCache.txt")
+if [ -z "$version" ]; then
+  echo "build-web: no project version in $data_dir/CMakeCache.txt (configure the native build first)" >&2
+  exit 1
+fi
 
 # ---- libxmp for the web -----------------------------------------------------------------------
 xmp_version=$(dpkg-query -W -f='${Version}' libxmp-dev)
@@ -59,7 +68,9 @@ cmake --build "$tree/show" -j"$jobs"
 # ---- the folder -------------------------------------------------------------------------------
 rm -rf "$out"
 mkdir -p "$out"
-cp web/index.html web/page.js web/morvane.css "$out/"
+sed "s/@MORVANE_VERSION@/$version/g" web/index.html >"$out/index.html"
+cp web/page.js web/morvane.css "$out/"
+cp "$data_dir/$icon" "$out/icon.png"
 cp "$tree/show/morvane.js" "$tree/show/morvane.wasm" "$out/"
 cp "$data_dir/vt.dat" "$data_dir/intro.xm" "$data_dir/main.xm" "$out/"
 # The show's information file, linked from the end text, where the install provides it.
@@ -72,3 +83,12 @@ for f in morvane.wasm vt.dat intro.xm main.xm; do gzip -9nc "$out/$f" >"$out/$f.
 first=0
 for f in morvane.js morvane.wasm.gz vt.dat.gz intro.xm.gz; do first=$((first + $(wc -c <"$out/$f"))); done
 echo "build-web: $out: $(du -sb "$out" | cut -f1) bytes; the first picture needs $first bytes, main.xm.gz $(wc -c <"$out/main.xm.gz") more"
+
+# ---- the zip ----------------------------------------------------------------------------------
+# Every file of the folder at the zip's root, in name order with a fixed date: the same bytes
+# every time.
+zip=$root/build/morvane-web-$version.zip
+rm -f "$zip" "$zip.part"
+(cd "$out" && cmake -E tar cf "$zip.part" --format=zip "--mtime=2000-01-01 00:00:00 UTC" $(LC_ALL=C ls))
+mv "$zip.part" "$zip"
+echo "build-web: $zip: $(wc -c <"$zip") bytes"

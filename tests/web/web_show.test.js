@@ -379,3 +379,25 @@ test('an audio context that does not play: the show goes on in time without soun
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+test('the footer shows the version, and the zip holds the folder with index.html at its root', async () => {
+  const cache = fs.readFileSync(path.join(nativeDir, 'CMakeCache.txt'), 'utf8');
+  const version = /^CMAKE_PROJECT_VERSION:STATIC=(.+)$/m.exec(cache)[1];
+  const {page, errors} = await openPage('');
+  assert.equal((await page.textContent('#version')).trim(), `morvane ${version}`);
+  assert.equal(await page.isVisible('#version'), true);
+  const icon = await page.request.get(address + 'icon.png');
+  assert.equal(icon.status(), 200);
+  assert.deepEqual(errors, []);
+  await page.close();
+
+  const zip = path.join(path.dirname(webDir), `morvane-web-${version}.zip`);
+  const listing = spawnSync('python3', ['-c',
+    'import sys, zipfile\nfor i in zipfile.ZipFile(sys.argv[1]).infolist(): print(i.filename, i.file_size)', zip],
+  {encoding: 'utf8'});
+  assert.equal(listing.status, 0, listing.stderr);
+  const inZip = listing.stdout.trim().split('\n').map((l) => l.split(' ')).sort();
+  const inFolder = fs.readdirSync(webDir).map((f) => [f, String(fs.statSync(path.join(webDir, f)).size)]).sort();
+  assert.deepEqual(inZip, inFolder);
+  assert.ok(inZip.some(([name]) => name === 'index.html'));
+});
