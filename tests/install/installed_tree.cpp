@@ -1,6 +1,7 @@
 // Helpers of the install tests (see installed_tree.h).
 #include "install/installed_tree.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
