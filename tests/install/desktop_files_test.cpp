@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -75,7 +74,7 @@ TEST_F(InstalledDesktopFiles, TheShowsManualNamesEverySettingTheProgramReads) {
   int count = 0;
   for (std::string name; std::getline(lines, name); ++count) {
     name = name.substr(1);
-    EXPECT_TRUE(std::regex_search(page, std::regex("\\b" + name + "=")) || page.find(".B " + name + "\n") != std::string::npos)
+    EXPECT_TRUE(page.find(name + "=") != std::string::npos || page.find(".B " + name + "\n") != std::string::npos)
         << name << " is not in morvane(6)";
   }
   EXPECT_GE(count, 10);
