@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds morvane, generates its data and starts the show from build/ (where vt.dat, intro.xm and
 # main.xm lie). Arguments are passed to the program (-h, -m). Without a display the show is
-# rendered into build/morvane.mp4 instead.
+# rendered into build/morvane.mp4 instead (with MORVANE_FLASHING=reduced, with reduced flashing).
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/install-packages.sh
@@ -12,7 +12,7 @@ cmake --build build -j"$(nproc)" --target morvane morvane-capture data
 cd build
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "morvane: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); rendering the show into build/morvane.mp4 instead"
-  ./morvane-capture morvane.mp4
+  ./morvane-capture --flashing "${MORVANE_FLASHING:-full}" morvane.mp4
   echo "morvane: the show is in $(pwd)/morvane.mp4"
   exit 0
 fi

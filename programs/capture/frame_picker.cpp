@@ -8,12 +8,14 @@ namespace {
 constexpr int64_t second = 1'000'000'000;
 }
 
-FramePicker::FramePicker(int fps, int64_t fromNs, int64_t toNs, VideoSink& sink, std::function<void()> stop)
+FramePicker::FramePicker(int fps, int64_t fromNs, int64_t toNs, VideoSink& sink, std::function<void()> stop,
+                         FlashLimiter* limiter)
     : fps_(fps),
       toNs_(toNs < 0 ? std::numeric_limits<int64_t>::max() : toNs),
       firstRefresh_(uint64_t((__int128(fromNs) * 70 + second - 1) / second)),
       sink_(sink),
-      stop_(std::move(stop)) {}
+      stop_(std::move(stop)),
+      limiter_(limiter) {}
 
 bool FramePicker::frameBefore(uint64_t j, int64_t ns) const {
   return __int128(frameTime(j)) * second < __int128(ns) * 70 * fps_;
@@ -21,7 +23,7 @@ bool FramePicker::frameBefore(uint64_t j, int64_t ns) const {
 
 void FramePicker::emit() {
   const uint8_t* pixels = current_.pixels.data();
-  if (!sink_.frame(pixels, current_.palette)) {
+  if (!sink_.frame(pixels, current_.palette, limiter_ ? &limited_ : nullptr)) {
     failed_ = true;
     end();
     return;
@@ -30,6 +32,13 @@ void FramePicker::emit() {
 }
 
 void FramePicker::end() { done_ = true; }
+
+void FramePicker::show(const Scanout& scanout) {
+  current_ = scanout;
+  if (!limiter_) return;
+  scanoutToRgb(current_, input_);
+  limited_ = limiter_->next(input_);
+}
 
 void FramePicker::onScanout(const Scanout& scanout) {
   while (!done_ && frameTime(next_) < refreshTime(scanout.refresh)) {
@@ -40,7 +49,7 @@ void FramePicker::onScanout(const Scanout& scanout) {
     emit();
   }
   if (!done_ && !frameBefore(next_, toNs_)) end();
-  if (!done_) current_ = scanout;
+  if (!done_) show(scanout);
   // The show is stopped two refreshes after the span: the sound output plays its samples a
   // fraction of a sample after their place in the stream, so the span's last ones are then out.
   if (done_ && !stopped_ && (failed_ || scanout.timeNs - 2 * second / 70 >= toNs_)) {
@@ -56,11 +65,13 @@ void FramePicker::finish(int64_t endNs, const Scanout& last) {
   const uint64_t nextRefresh = current_.refresh + 1;
   while (!done_ && frameBefore(next_, limit)) {
     if (frameTime(next_) >= refreshTime(nextRefresh)) {
-      current_ = last;
+      Scanout shown = last;
       if (!last.graphics) {
-        current_.pixels.fill(0);
-        current_.palette.fill(0);
+        shown.pixels.fill(0);
+        shown.palette.fill(0);
       }
+      // What stays on screen after the show: the limiter moves on to it frame by frame.
+      if (limiter_ || shown.pixels != current_.pixels || shown.palette != current_.palette) show(shown);
     }
     emit();
   }
