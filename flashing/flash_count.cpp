@@ -27,7 +27,7 @@ void FlashCount::add(const LargeTransitions& large) {
   const uint64_t now = next_++;
   for (int i = 0; i < n.general; ++i) general_.push_back(now);
   for (int i = 0; i < n.red; ++i) red_.push_back(now);
-  const uint64_t oldest = now + 1 >= uint64_t(refreshesPerSecond) ? now + 1 - refreshesPerSecond : 0;
+  const uint64_t oldest = now + 1 >= uint64_t(perSecond_) ? now + 1 - uint64_t(perSecond_) : 0;
   while (!general_.empty() && general_.front() < oldest) general_.pop_front();
   while (!red_.empty() && red_.front() < oldest) red_.pop_front();
 }

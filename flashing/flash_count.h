@@ -21,6 +21,9 @@ struct CountedTransitions {
 
 class FlashCount {
  public:
+  // `perSecond`: pictures a second (a video at another frame rate counts its own frames).
+  explicit FlashCount(int perSecond = refreshesPerSecond) : perSecond_(perSecond) {}
+  int perSecond() const { return perSecond_; }
   // What `large` would add at the next refresh.
   CountedTransitions wouldCount(const LargeTransitions& large) const;
   // The next refresh (refreshes are numbered from 0).
@@ -43,6 +46,7 @@ class FlashCount {
   static int counted(bool up, bool down, int last);
   static int lastAfter(bool up, bool down, int last);
 
+  int perSecond_;
   uint64_t next_ = 0;
   int lastGeneral_ = 0, lastRed_ = 0;  // direction of the last counted transition
   std::deque<uint64_t> general_, red_;

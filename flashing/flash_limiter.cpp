@@ -15,12 +15,13 @@ int countFrom(const std::deque<uint64_t>& times, uint64_t from) {
 bool FlashLimiter::allows(const LargeTransitions& large) const {
   const CountedTransitions added = count_.wouldCount(large);
   const uint64_t now = count_.refreshes();
-  const uint64_t from = now + 1 >= uint64_t(refreshesPerSecond) ? now + 1 - refreshesPerSecond : 0;
+  const uint64_t perSecond = uint64_t(count_.perSecond());
+  const uint64_t from = now + 1 >= perSecond ? now + 1 - perSecond : 0;
   if (added.red > 0 && countFrom(count_.redTimes(), from) + added.red > redTransitionsPerSecond) return false;
   if (added.general > 0) {
     const int inSecond = countFrom(count_.generalTimes(), from);
     if (inSecond + added.general > transitionsPerSecond) return false;
-    if (inSecond >= 2 && now - count_.generalTimes().back() < uint64_t(transitionGap)) return false;
+    if (inSecond >= 2 && now - count_.generalTimes().back() < uint64_t(transitionGap_)) return false;
   }
   return true;
 }

@@ -4,7 +4,7 @@
 // transition the second cannot take is not shown as it is: the picture on screen moves toward it
 // as far as it can without that transition (a blend of the two), and arrives once the second
 // has room. The first pair of transitions in a second passes at once, so a single flash keeps
-// its moment; after that transitions are spaced at least `transitionGap` refreshes apart, so a
+// its moment; after that transitions are spaced at least a seventh of a second apart, so a
 // fast strobe becomes a regular, slower beat instead of a burst and a pause. The result depends
 // only on the pictures given: a run limited twice is the same, byte for byte.
 #pragma once
@@ -17,7 +17,9 @@
 
 class FlashLimiter {
  public:
-  static constexpr int transitionGap = 10;
+  // `perSecond`: pictures a second (70, one a refresh, or a video's frame rate).
+  explicit FlashLimiter(int perSecond = refreshesPerSecond)
+      : count_(perSecond), transitionGap_((perSecond + 6) / 7) {}
   static constexpr int transitionsPerSecond = 2 * maxFlashesPerSecond + 1;
   static constexpr int redTransitionsPerSecond = 2 * maxRedFlashesPerSecond + 1;
 
@@ -33,6 +35,7 @@ class FlashLimiter {
 
   FlashMeter meter_;
   FlashCount count_;
+  const int transitionGap_;  // pictures between transitions after the first two in a second
   RgbPicture shown_{}, candidate_{};
   uint64_t heldBack_ = 0;
 };

@@ -23,6 +23,10 @@ bool FramePicker::frameBefore(uint64_t j, int64_t ns) const {
 
 void FramePicker::emit() {
   const uint8_t* pixels = current_.pixels.data();
+  if (limiter_) {
+    scanoutToRgb(current_, input_);
+    limited_ = limiter_->next(input_);
+  }
   if (!sink_.frame(pixels, current_.palette, limiter_ ? &limited_ : nullptr)) {
     failed_ = true;
     end();
@@ -33,13 +37,6 @@ void FramePicker::emit() {
 
 void FramePicker::end() { done_ = true; }
 
-void FramePicker::show(const Scanout& scanout) {
-  current_ = scanout;
-  if (!limiter_) return;
-  scanoutToRgb(current_, input_);
-  limited_ = limiter_->next(input_);
-}
-
 void FramePicker::onScanout(const Scanout& scanout) {
   while (!done_ && frameTime(next_) < refreshTime(scanout.refresh)) {
     if (!frameBefore(next_, toNs_)) {
@@ -49,7 +46,7 @@ void FramePicker::onScanout(const Scanout& scanout) {
     emit();
   }
   if (!done_ && !frameBefore(next_, toNs_)) end();
-  if (!done_) show(scanout);
+  if (!done_) current_ = scanout;
   // The show is stopped two refreshes after the span: the sound output plays its samples a
   // fraction of a sample after their place in the stream, so the span's last ones are then out.
   if (done_ && !stopped_ && (failed_ || scanout.timeNs - 2 * second / 70 >= toNs_)) {
@@ -65,13 +62,11 @@ void FramePicker::finish(int64_t endNs, const Scanout& last) {
   const uint64_t nextRefresh = current_.refresh + 1;
   while (!done_ && frameBefore(next_, limit)) {
     if (frameTime(next_) >= refreshTime(nextRefresh)) {
-      Scanout shown = last;
+      current_ = last;
       if (!last.graphics) {
-        shown.pixels.fill(0);
-        shown.palette.fill(0);
+        current_.pixels.fill(0);
+        current_.palette.fill(0);
       }
-      // What stays on screen after the show: the limiter moves on to it frame by frame.
-      if (limiter_ || shown.pixels != current_.pixels || shown.palette != current_.palette) show(shown);
     }
     emit();
   }

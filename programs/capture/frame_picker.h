@@ -2,7 +2,7 @@
 // the video is shown at time start + j / fps and holds the newest refresh scanned out at or
 // before that moment (at 70 fps: refresh start + j exactly); nothing is blended. The video starts
 // at the first refresh at or after --from and ends before --to or at the end of the show. With
-// reduced flashing each frame is what the flash limiter shows of its refresh.
+// reduced flashing each frame is what the flash limiter makes of it, frame after frame.
 #pragma once
 
 #include <array>
@@ -16,8 +16,8 @@
 class FramePicker final : public ScanoutObserver {
  public:
   // `stop` is called once, shortly after the span is complete or at once when the sink failed.
-  // `limiter`: reduced flashing, which sees every refresh from the show's start; null for the
-  // show's own pictures.
+  // `limiter`: reduced flashing, which sees every frame of the video (made for its frame rate),
+  // so that the video itself holds no second over the limits; null for the show's own pictures.
   FramePicker(int fps, int64_t fromNs, int64_t toNs, VideoSink& sink, std::function<void()> stop,
               FlashLimiter* limiter = nullptr);
 
@@ -39,8 +39,6 @@ class FramePicker final : public ScanoutObserver {
   int64_t refreshTime(uint64_t r) const { return int64_t(r) * fps_; }
   bool frameBefore(uint64_t j, int64_t ns) const;
   void emit();
-  // Makes `scanout` the newest refresh (and passes it through the limiter).
-  void show(const Scanout& scanout);
   void end();
 
   int fps_;

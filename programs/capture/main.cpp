@@ -260,7 +260,7 @@ int main(int argc, char** argv) {
   {
     VirtualPc pc;
     std::unique_ptr<FlashLimiter> limiter;
-    if (options.flashing == Flashing::Reduced) limiter = std::make_unique<FlashLimiter>();
+    if (options.flashing == Flashing::Reduced) limiter = std::make_unique<FlashLimiter>(options.fps);
     FramePicker picker(
         options.fps, options.fromNs, options.toNs, *sink,
         [&] {
