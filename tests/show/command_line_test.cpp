@@ -104,4 +104,13 @@ TEST(CommandLine, MalformedMachineSettingsGetOneLine) {
   }
 }
 
+// A run without a window accepts either choice of flashing; there is no picture to limit.
+TEST(CommandLine, ARunWithoutAWindowAcceptsEitherFlashing) {
+  for (const char* flashing : {"full", "reduced"}) {
+    const ProgramRun r = runVirtual({}, "", {{"MORVANE_FLASHING", flashing}, {"MORVANE_KEYS", "3000"}});
+    EXPECT_EQ(r.status, 0) << flashing << ": " << r.err;
+    EXPECT_EQ(r.err, "") << flashing;
+  }
+}
+
 }  // namespace
