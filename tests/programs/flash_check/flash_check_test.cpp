@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <regex>
+#include <cctype>
 #include <set>
 #include <sstream>
 #include <string>
@@ -24,11 +24,28 @@ std::string runFlashCheck() {
   return out;
 }
 
+// Length of an "m:ss" time at `at` (digits, a colon, two digits), or 0.
+size_t timeAt(const std::string& text, size_t at) {
+  size_t i = at;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+  if (i == at || i + 3 > text.size() || text[i] != ':') return 0;
+  if (!std::isdigit(static_cast<unsigned char>(text[i + 1])) || !std::isdigit(static_cast<unsigned char>(text[i + 2])))
+    return 0;
+  return i + 3 - at;
+}
+
 // The "m:ss-m:ss" spans in `text`.
 std::set<std::string> spansIn(const std::string& text) {
   std::set<std::string> spans;
-  static const std::regex span(R"(\b\d+:\d\d-\d+:\d\d\b)");
-  for (std::sregex_iterator it(text.begin(), text.end(), span), end; it != end; ++it) spans.insert(it->str());
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (at > 0 && std::isdigit(static_cast<unsigned char>(text[at - 1]))) continue;
+    const size_t from = timeAt(text, at);
+    if (from == 0 || at + from >= text.size() || text[at + from] != '-') continue;
+    const size_t to = timeAt(text, at + from + 1);
+    if (to == 0) continue;
+    spans.insert(text.substr(at, from + 1 + to));
+    at += from + to;
+  }
   return spans;
 }
 
