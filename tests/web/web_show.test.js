@@ -377,6 +377,9 @@ test('an audio context that does not play: the show goes on in time without soun
   await page.click('#end');
   const end = await waitForEnd(page);
   assert.match(end.shown, /Shutdown code:0$/);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
 
 test('"Reduce flashing" beside Start is remembered, ?flashing chooses, and the reduced show plays', async () => {
   const {page, errors} = await openPage('');
