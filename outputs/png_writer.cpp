@@ -1,4 +1,4 @@
-// Indexed PNG output through libpng. The file is written aside and renamed into place when
+// PNG output through libpng (indexed, or 8-bit RGB for reduced flashing's blended pictures). The file is written aside and renamed into place when
 // complete (see output_file.h); libpng's messages come back here instead of going to stderr,
 // so a failure is one line that names the file and the reason.
 #include "outputs/png_writer.h"
@@ -32,10 +32,10 @@ void onPngWrite(png_structp png, png_bytep data, size_t size) {
 
 void onPngFlush(png_structp) {}
 
-}  // namespace
 
-bool writeIndexedPng(const std::string& path, const uint8_t* pixels, int width, int height,
-                     const std::array<uint8_t, 768>& palette, std::string& error) {
+// Writes 8-bit rows: indices through `palette` (256 8-bit colours), or red, green, blue without one.
+bool writePng(const std::string& path, const uint8_t* pixels, int width, int height, const png_color* palette,
+              std::string& error) {
   PngTarget target;
   std::string reason;
   if (!target.file.open(path, reason)) {
@@ -53,17 +53,13 @@ bool writeIndexedPng(const std::string& path, const uint8_t* pixels, int width, 
     return false;
   }
   png_set_write_fn(png, &target, onPngWrite, onPngFlush);
-  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
+               palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color colours[256];
-  for (int i = 0; i < 256; ++i) {
-    colours[i].red = dacTo8Bit(palette[size_t(i) * 3]);
-    colours[i].green = dacTo8Bit(palette[size_t(i) * 3 + 1]);
-    colours[i].blue = dacTo8Bit(palette[size_t(i) * 3 + 2]);
-  }
-  png_set_PLTE(png, info, colours, 256);
+  if (palette) png_set_PLTE(png, info, palette, 256);
   png_write_info(png, info);
-  for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(pixels + size_t(y) * size_t(width)));
+  const size_t stride = size_t(width) * (palette ? 1 : 3);
+  for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(pixels + size_t(y) * stride));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   if (!target.file.commit(reason)) {
@@ -71,4 +67,21 @@ bool writeIndexedPng(const std::string& path, const uint8_t* pixels, int width, 
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool writeIndexedPng(const std::string& path, const uint8_t* pixels, int width, int height,
+                     const std::array<uint8_t, 768>& palette, std::string& error) {
+  png_color colours[256];
+  for (int i = 0; i < 256; ++i) {
+    colours[i].red = dacTo8Bit(palette[size_t(i) * 3]);
+    colours[i].green = dacTo8Bit(palette[size_t(i) * 3 + 1]);
+    colours[i].blue = dacTo8Bit(palette[size_t(i) * 3 + 2]);
+  }
+  return writePng(path, pixels, width, height, colours, error);
+}
+
+bool writeRgbPng(const std::string& path, const uint8_t* pixels, int width, int height, std::string& error) {
+  return writePng(path, pixels, width, height, nullptr, error);
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "flashing/flashing_setting.h"
+
 // Thrown by endProcess; caught where the show's thread starts. Show code never catches it.
 struct ProcessEnd {
   int status;
@@ -57,6 +59,7 @@ struct MachineOptions {
   uint64_t failAllocation = 0;        // MORVANE_FAIL_ALLOC: the Nth memory request fails (1-based)
   // MORVANE_START: the machine runs in virtual time up to this moment (ns), then on its own clock.
   int64_t startNs = 0;
+  Flashing flashing = Flashing::Full;  // MORVANE_FLASHING: what the window or page shows
 };
 
 // Reads the MORVANE_* settings. On a malformed one returns false with a one-line reason.

@@ -84,5 +84,8 @@ bool machineOptionsFromEnvironment(MachineOptions& options, std::string& error) 
       return false;
     }
   }
+  if (const char* flashing = setting("MORVANE_FLASHING")) {
+    if (!parseFlashing("MORVANE_FLASHING", flashing, options.flashing, error)) return false;
+  }
   return true;
 }

@@ -7,6 +7,8 @@
 // and `?wav=1` keeps the mixed sound as a WAV file in the program's file system. `?t=SECONDS`
 // (or M:SS) starts the show at that moment (MORVANE_START); "Link to this moment" puts the link
 // to the moment on screen into the address bar, copies it and shows it.
+// `?flashing=reduced` (or `full`) chooses reduced flashing; otherwise the "Reduce flashing"
+// checkbox does, and the page remembers it for the next visit.
 // The state is on window.morvane for tests.
 'use strict';
 
@@ -22,6 +24,9 @@
   var notice = document.getElementById('notice');
   var endButton = document.getElementById('end');
   var againButton = document.getElementById('again');
+  var reduceLabel = document.getElementById('reduce');
+  var reduceBox = document.getElementById('reduce-flashing');
+  var flashingKey = 'morvane.flashing';
   var module = null;
   var finished;
 
@@ -304,6 +309,18 @@
     return new Response(stream).arrayBuffer().then(function (b) { return new Uint8Array(b); });
   }
 
+  // ---- reduced flashing -------------------------------------------------------------------------
+  function remembered() {
+    try { return localStorage.getItem(flashingKey); } catch (e) { return null; }
+  }
+  function remember(choice) {
+    try { localStorage.setItem(flashingKey, choice); } catch (e) { /* storage off: not remembered */ }
+  }
+  var asked = params.get('flashing');
+  reduceBox.checked = asked ? asked === 'reduced' : remembered() === 'reduced';
+  reduceBox.addEventListener('change', function () { remember(reduceBox.checked ? 'reduced' : 'full'); });
+  state.flashing = function () { return reduceBox.checked ? 'reduced' : 'full'; };
+
   // A file that cannot be had is left out; the show then says so as the native program does.
   function fetchFile(name) {
     var counted = progress[name] = {loaded: 0, total: 0};
@@ -404,6 +421,7 @@
     if (state.state === 'ended') resetForAnotherRun();
     state.state = 'loading';
     startButton.hidden = true;
+    reduceLabel.hidden = true;
     againButton.hidden = true;
     showProgress();
     if (!virtual) state.audio = makeAudioContext();
@@ -424,6 +442,7 @@
           });
           m.ENV.MORVANE_TRACE = '/trace.txt';
           if (params.get('t')) m.ENV.MORVANE_START = params.get('t');
+          m.ENV.MORVANE_FLASHING = state.flashing();
           if (virtual) {
             m.ENV.MORVANE_CLOCK = 'virtual';
             if (params.get('keys')) m.ENV.MORVANE_KEYS = params.get('keys');
@@ -523,6 +542,7 @@
   } else {
     showProgress();
     startButton.hidden = false;
+    reduceLabel.hidden = false;
     startButton.addEventListener('click', start);
     startButton.focus();
   }

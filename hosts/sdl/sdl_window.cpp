@@ -2,7 +2,9 @@
 // thread. They share the newest scanned-out picture (a mailbox), the display mode and the
 // machine's key and break flags. The picture is shown at 4:3, scaled sharp (nearest to an
 // integer multiple, then smooth to fit), letterboxed: each new picture as it is scanned out, at
-// the monitor's refresh where the renderer waits for it.
+// the monitor's refresh where the renderer waits for it. With reduced flashing every refresh's
+// picture goes through the flash limiter on the show's thread, and the window shows what it
+// gives (8-bit colours instead of indices and a palette).
 #include <SDL.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -15,10 +17,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "flashing/flash_limiter.h"
+#include "flashing/rgb_picture.h"
 #include "hosts/native/break_signals.h"
 #include "outputs/frame_shots.h"
 #include "hosts/native/host_sound.h"
@@ -38,14 +44,21 @@ namespace {
 // before, and those wake nobody).
 class Mailbox final : public ScanoutObserver {
  public:
-  explicit Mailbox(Uint32 wakeEvent) : wakeEvent_(wakeEvent) {}
+  // `limiter`: reduced flashing, which sees every refresh; null for the show's own pictures.
+  Mailbox(Uint32 wakeEvent, FlashLimiter* limiter) : wakeEvent_(wakeEvent), limiter_(limiter) {}
   void onScanout(const Scanout& scanout) override {
+    const RgbPicture* limited = nullptr;
+    if (limiter_) {
+      scanoutToRgb(scanout, input_);
+      limited = &limiter_->next(input_);
+    }
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (scanout.graphics == picture_.graphics && scanout.pixels == picture_.pixels &&
-          scanout.palette == picture_.palette) {
+          scanout.palette == picture_.palette && (!limited || *limited == shown_)) {
         return;
       }
+      if (limited) shown_ = *limited;
       picture_.pixels = scanout.pixels;
       picture_.palette = scanout.palette;
       picture_.graphics = scanout.graphics;
@@ -64,10 +77,12 @@ class Mailbox final : public ScanoutObserver {
     graphics_.store(graphics);
     wake();
   }
-  // Copies the newest picture if there is one that was not taken yet.
-  bool take(Scanout& out) {
+  // Copies the newest picture if there is one that was not taken yet; with reduced flashing also
+  // what the limiter shows of it.
+  bool take(Scanout& out, RgbPicture& shown) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!fresh_) return false;
+    if (limiter_) shown = shown_;
     out.pixels = picture_.pixels;
     out.palette = picture_.palette;
     out.graphics = picture_.graphics;
@@ -90,8 +105,11 @@ class Mailbox final : public ScanoutObserver {
 
  private:
   const Uint32 wakeEvent_;
+  FlashLimiter* const limiter_;
+  RgbPicture input_{};  // the show thread's own
   std::mutex mutex_;
   Scanout picture_;
+  RgbPicture shown_{};
   bool fresh_ = false;
   std::atomic<bool> graphics_{false};
   std::atomic<uint64_t> dropped_{0};
@@ -249,10 +267,22 @@ class Window {
     markDirty();
   }
 
-  void upload(const Scanout& s) {
+  // The show's picture, or with `limited` what reduced flashing shows of it.
+  void upload(const Scanout& s, const RgbPicture* limited) {
     pixels_ = s.pixels;
     palette_ = s.palette;
     fresh_ = true;
+    limited_ = limited != nullptr;
+    if (limited) {
+      if (renderer_) {
+        uploadLimited(*limited);
+      } else {
+        for (size_t i = 0; i < size_t(picturePixels); ++i) {
+          limitedPixels_[i] = uint32_t((*limited)[i * 3]) << 16 | uint32_t((*limited)[i * 3 + 1]) << 8 | (*limited)[i * 3 + 2];
+        }
+      }
+      return;
+    }
     if (!renderer_) return;
     uint32_t colours[256];
     for (int i = 0; i < 256; ++i) {
@@ -265,6 +295,20 @@ class Window {
     for (int y = 0; y < 200; ++y) {
       auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
       for (int x = 0; x < 320; ++x) row[x] = colours[s.pixels[size_t(y) * 320 + size_t(x)]];
+    }
+    SDL_UnlockTexture(picture_);
+  }
+
+  void uploadLimited(const RgbPicture& picture) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) return;
+    for (int y = 0; y < 200; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+      const uint8_t* source = &picture[size_t(y) * 320 * 3];
+      for (int x = 0; x < 320; ++x) {
+        row[x] = 0xFF000000u | uint32_t(source[x * 3]) << 16 | uint32_t(source[x * 3 + 1]) << 8 | source[x * 3 + 2];
+      }
     }
     SDL_UnlockTexture(picture_);
   }
@@ -363,7 +407,18 @@ class Window {
                               dacTo8Bit(palette_[i * 3 + 2]));
     }
     auto* origin = static_cast<uint8_t*>(target->pixels) + dest.y * target->pitch + dest.x * 4;
-    const SharpScaler::Rows rows = scaler_.draw(pixels_.data(), colours, origin, target->pitch);
+    SharpScaler::Rows rows;
+    if (limited_) {
+      // The limiter's colours in the framebuffer's layout.
+      mapped_.resize(limitedPixels_.size());
+      for (size_t i = 0; i < mapped_.size(); ++i) {
+        const uint32_t c = limitedPixels_[i];
+        mapped_[i] = SDL_MapRGB(target->format, uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c));
+      }
+      rows = scaler_.draw(mapped_.data(), origin, target->pitch);
+    } else {
+      rows = scaler_.draw(pixels_.data(), colours, origin, target->pitch);
+    }
     SDL_Rect changed = whole_ ? SDL_Rect{0, 0, surface->w, surface->h}
                               : SDL_Rect{dest.x, dest.y + rows.first, dest.w, rows.end - rows.first};
     if (changed.h <= 0) return false;
@@ -379,6 +434,9 @@ class Window {
   bool fresh_ = false;  // a new picture to draw
   std::array<uint8_t, 64000> pixels_{};
   std::array<uint8_t, 768> palette_{};
+  bool limited_ = false;                    // reduced flashing: limitedPixels_ is the picture
+  std::vector<uint32_t> limitedPixels_ = std::vector<uint32_t>(size_t(picturePixels));  // 0xRRGGBB
+  std::vector<uint32_t> mapped_;
   // Drawn by SDL's renderer (a GPU):
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* picture_ = nullptr;
@@ -432,7 +490,9 @@ bool runInWindow(const MachineOptions& options, int argc, char** argv, int (*sho
       return false;
     }
     Machine machine(options, makeTimeBase(false), openHostSound);
-    Mailbox mailbox(SDL_RegisterEvents(1));
+    std::unique_ptr<FlashLimiter> limiter;
+    if (options.flashing == Flashing::Reduced) limiter = std::make_unique<FlashLimiter>();
+    Mailbox mailbox(SDL_RegisterEvents(1), limiter.get());
     machine.addObserver(&mailbox);
     std::unique_ptr<FrameShots> shots;
     if (!options.shotTimesMs.empty()) {
@@ -483,6 +543,7 @@ bool runInWindow(const MachineOptions& options, int argc, char** argv, int (*sho
     });
 
     Scanout latest;
+    auto limited = std::make_unique<RgbPicture>();
     bool haveLatest = false;
     while (!showDone.load()) {
       // Woken by the window system, a new picture, a change of video mode or the show's end; the
@@ -514,9 +575,9 @@ bool runInWindow(const MachineOptions& options, int argc, char** argv, int (*sho
         }
         event = SDL_PollEvent(&e) != 0;
       }
-      if (mailbox.take(latest)) {
+      if (mailbox.take(latest, *limited)) {
         haveLatest = true;
-        window->upload(latest);
+        window->upload(latest, limiter ? limited.get() : nullptr);
       }
       // Shown with its first picture of the graphics mode, never blank before it: a run that
       // starts later in the show opens the window on the picture of that moment.

@@ -59,28 +59,48 @@ void SharpScaler::resize(int width, int height) {
   valid_ = false;
 }
 
-void SharpScaler::scaleSourceRow(int row, const uint8_t* pixels, const uint32_t* colours) {
-  const uint8_t* source = pixels + size_t(row) * sourceWidth;
+template <typename Colour>
+void SharpScaler::scaleSourceRow(int row, Colour colour) {
+  const size_t source = size_t(row) * sourceWidth;
   uint32_t* scaled = scaledRows_.data() + size_t(row) * size_t(width_);
   for (int x = 0; x < width_; ++x) {
     const Tap tap = columns_[size_t(x)];
-    const uint32_t c = colours[source[tap.at]];
-    scaled[x] = tap.weight == 0 ? c : blend(c, colours[source[tap.at + 1]], tap.weight);
+    const uint32_t c = colour(source + tap.at);
+    scaled[x] = tap.weight == 0 ? c : blend(c, colour(source + tap.at + 1), tap.weight);
   }
 }
 
 SharpScaler::Rows SharpScaler::draw(const uint8_t* pixels, const uint32_t* colours, uint8_t* out, int pitch) {
-  const bool all = !valid_ || std::memcmp(colours, lastColours_.data(), sizeof lastColours_) != 0;
+  const bool all = !valid_ || !lastValues_.empty() ||
+                   std::memcmp(colours, lastColours_.data(), sizeof lastColours_) != 0;
   std::array<bool, sourceHeight> changed{};
   for (int r = 0; r < sourceHeight; ++r) {
     const size_t at = size_t(r) * sourceWidth;
     changed[size_t(r)] = all || std::memcmp(pixels + at, lastPixels_.data() + at, sourceWidth) != 0;
-    if (changed[size_t(r)]) scaleSourceRow(r, pixels, colours);
+    if (changed[size_t(r)]) scaleSourceRow(r, [&](size_t i) { return colours[pixels[i]]; });
   }
   std::memcpy(lastPixels_.data(), pixels, lastPixels_.size());
   std::memcpy(lastColours_.data(), colours, sizeof lastColours_);
+  lastValues_.clear();
   valid_ = true;
+  return scaleRows(changed, out, pitch);
+}
 
+SharpScaler::Rows SharpScaler::draw(const uint32_t* pixels, uint8_t* out, int pitch) {
+  const bool all = !valid_ || lastValues_.empty();
+  lastValues_.resize(size_t(sourceWidth) * sourceHeight);
+  std::array<bool, sourceHeight> changed{};
+  for (int r = 0; r < sourceHeight; ++r) {
+    const size_t at = size_t(r) * sourceWidth;
+    changed[size_t(r)] = all || std::memcmp(pixels + at, lastValues_.data() + at, sourceWidth * sizeof(uint32_t)) != 0;
+    if (changed[size_t(r)]) scaleSourceRow(r, [&](size_t i) { return pixels[i]; });
+  }
+  std::memcpy(lastValues_.data(), pixels, lastValues_.size() * sizeof(uint32_t));
+  valid_ = true;
+  return scaleRows(changed, out, pitch);
+}
+
+SharpScaler::Rows SharpScaler::scaleRows(const std::array<bool, sourceHeight>& changed, uint8_t* out, int pitch) {
   Rows written{height_, 0};
   for (int y = 0; y < height_; ++y) {
     const Tap tap = rows_[size_t(y)];

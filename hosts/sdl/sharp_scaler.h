@@ -31,6 +31,9 @@ class SharpScaler {
   // channel, in the output's layout) into `out`, whose rows are `pitch` bytes apart. Rows whose
   // source rows and colours are those of the last draw() into the same output are skipped.
   Rows draw(const uint8_t* pixels, const uint32_t* colours, uint8_t* out, int pitch);
+  // The same for a picture of 320x200 pixel values in the output's layout (reduced flashing's
+  // blended pictures, which no palette holds).
+  Rows draw(const uint32_t* pixels, uint8_t* out, int pitch);
 
  private:
   // One output column or row: source index `at`, blended with `at + 1` by weight/256.
@@ -39,12 +42,15 @@ class SharpScaler {
     uint16_t weight = 0;
   };
   static std::vector<Tap> taps(int source, int output);
-  void scaleSourceRow(int row, const uint8_t* pixels, const uint32_t* colours);
+  template <typename Colour>
+  void scaleSourceRow(int row, Colour colour);
+  Rows scaleRows(const std::array<bool, sourceHeight>& changed, uint8_t* out, int pitch);
 
   int width_ = 0, height_ = 0;
   std::vector<Tap> columns_, rows_;
   std::vector<uint32_t> scaledRows_;  // every source row scaled across: 200 x width_
   std::array<uint8_t, sourceWidth * sourceHeight> lastPixels_{};
   std::array<uint32_t, 256> lastColours_{};
+  std::vector<uint32_t> lastValues_;  // the last picture of pixel values, when that was drawn
   bool valid_ = false;
 };

@@ -1,11 +1,13 @@
 // The web backend of the virtual PC: the show's main runs on the page's thread, on a machine in
 // real time with Web Audio, or in virtual time when the page asks for it (?clock=virtual sets
-// MORVANE_CLOCK). The page sets the environment, puts the data files in the program's file
-// system and takes the console (standard output) as it is written. Keys and the page's
-// lifecycle come in through the exported functions below.
+// MORVANE_CLOCK; ?flashing=reduced or the page's checkbox sets MORVANE_FLASHING). The page sets
+// the environment, puts the data files in the program's file system and takes the console
+// (standard output) as it is written. Keys and the page's lifecycle come in through the
+// exported functions below.
 #include <emscripten.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "platform/machine_core.h"
 #include "platform/regular_file.h"
@@ -50,7 +52,9 @@ int runOnPage(int argc, char** argv, int (*showMain)(int, char**)) {
   Machine machine(options, std::move(time), openWebSound, std::make_unique<WebVirtualTime>());
   setDataFileWait(waitForPageFile);
   running = &machine;
-  WebScreen screen;
+  std::unique_ptr<FlashLimiter> limiter;
+  if (options.flashing == Flashing::Reduced) limiter = std::make_unique<FlashLimiter>();
+  WebScreen screen(limiter.get());
   machine.addObserver(&screen);
   FrameSums sums(options.shotTimesMs);
   if (!options.shotTimesMs.empty()) machine.addObserver(&sums);

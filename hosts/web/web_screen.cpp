@@ -12,9 +12,25 @@ void morvane_page_video_mode(int graphics);
 void morvane_page_frame_sum(uint32_t ms, const char* text);
 }
 
-WebScreen::WebScreen() : rgba_(size_t(320) * 200 * 4, 0) { morvane_page_picture(rgba_.data(), &generation_); }
+WebScreen::WebScreen(FlashLimiter* limiter) : limiter_(limiter), rgba_(size_t(320) * 200 * 4, 0) {
+  morvane_page_picture(rgba_.data(), &generation_);
+}
 
 void WebScreen::onScanout(const Scanout& s) {
+  if (limiter_) {
+    // Every refresh goes through the limiter, text mode (black) too: it counts the seconds.
+    scanoutToRgb(s, input_);
+    const RgbPicture& limited = limiter_->next(input_);
+    if (!s.graphics || (have_ && limited == shown_)) return;
+    shown_ = limited;
+    have_ = true;
+    for (size_t i = 0; i < size_t(picturePixels); ++i) {
+      for (size_t c = 0; c < 3; ++c) rgba_[i * 4 + c] = shown_[i * 3 + c];
+      rgba_[i * 4 + 3] = 0xFF;
+    }
+    ++generation_;
+    return;
+  }
   if (!s.graphics) return;
   if (have_ && s.pixels == pixels_ && s.palette == palette_) return;
   pixels_ = s.pixels;

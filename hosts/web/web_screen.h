@@ -1,5 +1,6 @@
-// What the page shows and checks of the scan-out: the newest picture as RGBA for the canvas,
-// the display mode (picture or console), and checksums of the pictures at chosen times.
+// What the page shows and checks of the scan-out: the newest picture as RGBA for the canvas
+// (with reduced flashing, what the flash limiter makes of every refresh), the display mode
+// (picture or console), and checksums of the pictures at chosen times.
 #pragma once
 
 #include <array>
@@ -7,13 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "flashing/flash_limiter.h"
+#include "flashing/rgb_picture.h"
 #include "platform/host.h"
 
 // Keeps the newest picture as 320x200 RGBA. The page paints it at its next animation frame
 // when the generation has changed; refreshes that show the same picture change nothing.
 class WebScreen final : public ScanoutObserver {
  public:
-  WebScreen();
+  // `limiter`: reduced flashing; null for the show's own pictures.
+  explicit WebScreen(FlashLimiter* limiter = nullptr);
   void onScanout(const Scanout& scanout) override;
   void onVideoMode(bool graphics) override;
   bool viewer() const override { return true; }
@@ -22,6 +26,8 @@ class WebScreen final : public ScanoutObserver {
   std::array<uint8_t, 64000> pixels_{};
   std::array<uint8_t, 768> palette_{};
   bool have_ = false;
+  FlashLimiter* limiter_;
+  RgbPicture input_{}, shown_{};
   std::vector<uint8_t> rgba_;
   uint32_t generation_ = 0;
 };

@@ -8,12 +8,14 @@ namespace {
 constexpr int64_t second = 1'000'000'000;
 }
 
-FramePicker::FramePicker(int fps, int64_t fromNs, int64_t toNs, VideoSink& sink, std::function<void()> stop)
+FramePicker::FramePicker(int fps, int64_t fromNs, int64_t toNs, VideoSink& sink, std::function<void()> stop,
+                         FlashLimiter* limiter)
     : fps_(fps),
       toNs_(toNs < 0 ? std::numeric_limits<int64_t>::max() : toNs),
       firstRefresh_(uint64_t((__int128(fromNs) * 70 + second - 1) / second)),
       sink_(sink),
-      stop_(std::move(stop)) {}
+      stop_(std::move(stop)),
+      limiter_(limiter) {}
 
 bool FramePicker::frameBefore(uint64_t j, int64_t ns) const {
   return __int128(frameTime(j)) * second < __int128(ns) * 70 * fps_;
@@ -21,7 +23,11 @@ bool FramePicker::frameBefore(uint64_t j, int64_t ns) const {
 
 void FramePicker::emit() {
   const uint8_t* pixels = current_.pixels.data();
-  if (!sink_.frame(pixels, current_.palette)) {
+  if (limiter_) {
+    scanoutToRgb(current_, input_);
+    limited_ = limiter_->next(input_);
+  }
+  if (!sink_.frame(pixels, current_.palette, limiter_ ? &limited_ : nullptr)) {
     failed_ = true;
     end();
     return;

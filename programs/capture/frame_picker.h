@@ -1,20 +1,25 @@
 // Chooses the video's frames from the refreshes of the virtual VGA by scan-out time. Frame j of
 // the video is shown at time start + j / fps and holds the newest refresh scanned out at or
 // before that moment (at 70 fps: refresh start + j exactly); nothing is blended. The video starts
-// at the first refresh at or after --from and ends before --to or at the end of the show.
+// at the first refresh at or after --from and ends before --to or at the end of the show. With
+// reduced flashing each frame is what the flash limiter makes of it, frame after frame.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
 
+#include "flashing/flash_limiter.h"
 #include "platform/host.h"
 #include "programs/capture/video_sinks.h"
 
 class FramePicker final : public ScanoutObserver {
  public:
   // `stop` is called once, shortly after the span is complete or at once when the sink failed.
-  FramePicker(int fps, int64_t fromNs, int64_t toNs, VideoSink& sink, std::function<void()> stop);
+  // `limiter`: reduced flashing, which sees every frame of the video (made for its frame rate),
+  // so that the video itself holds no second over the limits; null for the show's own pictures.
+  FramePicker(int fps, int64_t fromNs, int64_t toNs, VideoSink& sink, std::function<void()> stop,
+              FlashLimiter* limiter = nullptr);
 
   void onScanout(const Scanout& scanout) override;
   // The show ended at machine time `endNs` with `last` on the screen (display memory through the
@@ -42,6 +47,8 @@ class FramePicker final : public ScanoutObserver {
   VideoSink& sink_;
   std::function<void()> stop_;
   Scanout current_;  // the newest refresh; refresh 0 (time 0, text mode) shows nothing
+  FlashLimiter* limiter_;
+  RgbPicture input_{}, limited_{};  // with reduced flashing: what it shows of current_
   uint64_t next_ = 0;
   bool done_ = false;     // every frame of the span is written (or writing failed)
   bool stopped_ = false;  // the show was asked to stop

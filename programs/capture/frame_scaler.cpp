@@ -46,3 +46,17 @@ void FrameScaler::rgb(const uint8_t* pixels, const std::array<uint8_t, 768>& pal
     }
   }
 }
+
+void FrameScaler::rgb(const RgbPicture& picture, std::vector<uint8_t>& out) const {
+  const size_t stride = size_t(width_) * 3;
+  out.resize(stride * size_t(height_));
+  for (int y = 0; y < height_; ++y) {
+    uint8_t* row = &out[size_t(y) * stride];
+    if (y > 0 && sourceRow_[size_t(y)] == sourceRow_[size_t(y - 1)]) {
+      std::memcpy(row, row - stride, stride);
+      continue;
+    }
+    const uint8_t* src = &picture[size_t(sourceRow_[size_t(y)]) * 320 * 3];
+    for (int x = 0; x < width_; ++x) std::memcpy(row + x * 3, src + sourceColumn_[size_t(x)] * 3, 3);
+  }
+}

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "flashing/rgb_picture.h"
+
 class FrameScaler {
  public:
   FrameScaler(int width, int height);
@@ -17,6 +19,8 @@ class FrameScaler {
   void indexed(const uint8_t* pixels, std::vector<uint8_t>& out) const;
   // The picture through the palette (6-bit DAC components) as RGB24 at the output size.
   void rgb(const uint8_t* pixels, const std::array<uint8_t, 768>& palette, std::vector<uint8_t>& out) const;
+  // A picture of 8-bit colours (reduced flashing's) as RGB24 at the output size.
+  void rgb(const RgbPicture& picture, std::vector<uint8_t>& out) const;
 
  private:
   int width_, height_;

@@ -260,10 +260,15 @@ int main(int argc, char** argv) {
   std::unique_ptr<SoundSpan> soundSpan;
   {
     VirtualPc pc;
-    FramePicker picker(options.fps, options.fromNs, options.toNs, *sink, [&] {
-      stopped = true;
-      pc.requestBreak();
-    });
+    std::unique_ptr<FlashLimiter> limiter;
+    if (options.flashing == Flashing::Reduced) limiter = std::make_unique<FlashLimiter>(options.fps);
+    FramePicker picker(
+        options.fps, options.fromNs, options.toNs, *sink,
+        [&] {
+          stopped = true;
+          pc.requestBreak();
+        },
+        limiter.get());
     ProgressObserver progressObserver(progress, length, picker.startNs(), options.toNs);
     pc.addObserver(&picker);
     pc.addObserver(&progressObserver);

@@ -21,6 +21,8 @@ const char* const captureUsage =
     "  --sound SETTINGS    device=...,rate=HZ,mode=MODE as MORVANE_SOUND takes them\n"
     "                      (the environment's MORVANE_SOUND is not used)\n"
     "  --raw-video         write raw RGB24 frames to OUTPUT (a file or /dev/null), no sound\n"
+    "  --flashing MODE     full (default) or reduced: no second with more than 3 flashes\n"
+    "                      or a red flash (PNG frames are then RGB)\n"
     "  -h, --help          this text\n";
 
 namespace {
@@ -82,6 +84,8 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions& options, std::st
       options.squarePixels = true;
     } else if (arg == "--raw-video") {
       raw = true;
+    } else if (arg == "--flashing") {
+      if (!value(v) || !parseFlashing("--flashing", v, options.flashing, error)) return false;
     } else if (arg == "--sound") {
       if (!value(v)) return false;
       SoundSettings settings;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "flashing/flashing_setting.h"
+
 enum class CaptureFormat { Mp4, Mkv, PngFolder, RawVideo };
 
 struct CaptureOptions {
@@ -16,6 +18,7 @@ struct CaptureOptions {
   int64_t fromNs = 0;
   int64_t toNs = -1;  // -1: to the end of the show
   std::string sound;  // MORVANE_SOUND syntax; empty: the kit's defaults
+  Flashing flashing = Flashing::Full;
   bool help = false;
 
   int width() const { return 320 * scale; }

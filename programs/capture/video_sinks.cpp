@@ -16,9 +16,9 @@ class EncoderSink final : public VideoSink {
   bool start(const std::string& ffmpeg, const std::vector<std::string>& args, std::string& error) {
     return process_.start(ffmpeg, args, true, error);
   }
-  bool frame(const uint8_t* pixels, const std::array<uint8_t, 768>& palette) override {
+  bool frame(const uint8_t* pixels, const std::array<uint8_t, 768>& palette, const RgbPicture* limited) override {
     if (failed_) return false;
-    scaler_.rgb(pixels, palette, buffer_);
+    limited ? scaler_.rgb(*limited, buffer_) : scaler_.rgb(pixels, palette, buffer_);
     failed_ = !process_.write(buffer_.data(), buffer_.size());
     return !failed_;
   }
@@ -47,9 +47,9 @@ class RawSink final : public VideoSink {
     error = "cannot write " + file_ + ": " + reason;
     return false;
   }
-  bool frame(const uint8_t* pixels, const std::array<uint8_t, 768>& palette) override {
+  bool frame(const uint8_t* pixels, const std::array<uint8_t, 768>& palette, const RgbPicture* limited) override {
     if (!error_.empty()) return false;
-    scaler_.rgb(pixels, palette, buffer_);
+    limited ? scaler_.rgb(*limited, buffer_) : scaler_.rgb(pixels, palette, buffer_);
     if (output_.write(buffer_.data(), buffer_.size())) return true;
     error_ = "cannot write " + file_ + ": " + std::strerror(output_.failure());
     return false;
@@ -76,12 +76,19 @@ class PngSink final : public VideoSink {
  public:
   PngSink(const FrameScaler& scaler, std::string dir, std::string staging)
       : scaler_(scaler), dir_(std::move(dir)), staging_(std::move(staging)) {}
-  bool frame(const uint8_t* pixels, const std::array<uint8_t, 768>& palette) override {
+  bool frame(const uint8_t* pixels, const std::array<uint8_t, 768>& palette, const RgbPicture* limited) override {
     if (!error_.empty()) return false;
-    scaler_.indexed(pixels, buffer_);
     const std::string name = frameName(count_);
     const std::string path = joinPath(staging_, name);
-    if (!writeIndexedPng(path, buffer_.data(), scaler_.width(), scaler_.height(), palette, error_)) {
+    bool written = false;
+    if (limited) {
+      scaler_.rgb(*limited, buffer_);
+      written = writeRgbPng(path, buffer_.data(), scaler_.width(), scaler_.height(), error_);
+    } else {
+      scaler_.indexed(pixels, buffer_);
+      written = writeIndexedPng(path, buffer_.data(), scaler_.width(), scaler_.height(), palette, error_);
+    }
+    if (!written) {
       // The reason, under the name the frame was to have.
       const std::string prefix = "cannot write " + path + ": ";
       error_ = "cannot write " + joinPath(dir_, name) + ": " +

@@ -90,7 +90,8 @@ TEST(CommandLine, MalformedMachineSettingsGetOneLine) {
   for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
            {"MORVANE_CLOCK", "fast"}, {"MORVANE_KEYS", "12,x"}, {"MORVANE_SHOT_AT", "100"},
            {"MORVANE_FAIL_ALLOC", "0"}, {"MORVANE_START", "-5"}, {"MORVANE_START", "3:75"},
-           {"MORVANE_START", "1.5s"}, {"MORVANE_PRESENT", "foo"}, {"MORVANE_PRESENT", "auto"}}) {
+           {"MORVANE_START", "1.5s"}, {"MORVANE_PRESENT", "foo"}, {"MORVANE_PRESENT", "auto"},
+           {"MORVANE_FLASHING", "less"}}) {
     const ProgramRun r = runVirtual({}, "", {{name, value}});
     EXPECT_EQ(r.status, 1) << name;
     EXPECT_EQ(r.out, "") << name;
@@ -100,6 +101,15 @@ TEST(CommandLine, MalformedMachineSettingsGetOneLine) {
       EXPECT_NE(r.err.find("\"" + value + "\""), std::string::npos) << r.err;
     }
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  }
+}
+
+// A run without a window accepts either choice of flashing; there is no picture to limit.
+TEST(CommandLine, ARunWithoutAWindowAcceptsEitherFlashing) {
+  for (const char* flashing : {"full", "reduced"}) {
+    const ProgramRun r = runVirtual({}, "", {{"MORVANE_FLASHING", flashing}, {"MORVANE_KEYS", "3000"}});
+    EXPECT_EQ(r.status, 0) << flashing << ": " << r.err;
+    EXPECT_EQ(r.err, "") << flashing;
   }
 }
 

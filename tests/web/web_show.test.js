@@ -13,7 +13,8 @@
 // - a tap on the picture ends the show at the end of the current part, "End" at once; the end
 //   screen offers "Play again", which plays the show again;
 // - an audio context that never plays: the show goes on by the clock, saying it plays without
-//   sound, and follows the sound again once the context plays.
+//   sound, and follows the sound again once the context plays;
+// - the "Reduce flashing" checkbox is remembered, ?flashing chooses, and a reduced show plays.
 // Settings: MORVANE_WEB_DIR (the folder), MORVANE_NATIVE_DIR (native build: program and data),
 // MORVANE_WEB_SHOTS (where screenshots go).
 'use strict';
@@ -400,4 +401,26 @@ test('the footer shows the version, and the zip holds the folder with index.html
   const inFolder = fs.readdirSync(webDir).map((f) => [f, String(fs.statSync(path.join(webDir, f)).size)]).sort();
   assert.deepEqual(inZip, inFolder);
   assert.ok(inZip.some(([name]) => name === 'index.html'));
+});
+
+test('"Reduce flashing" beside Start is remembered, ?flashing chooses, and the reduced show plays', async () => {
+  const {page, errors} = await openPage('');
+  await page.waitForSelector('#start:not([hidden])');
+  assert.equal((await page.textContent('#reduce')).trim(), 'Reduce flashing');
+  assert.equal(await page.isVisible('#reduce'), true);
+  assert.equal(await page.isChecked('#reduce-flashing'), false);
+  await page.check('#reduce-flashing');
+  await page.reload();
+  await page.waitForSelector('#start:not([hidden])');
+  assert.equal(await page.isChecked('#reduce-flashing'), true, 'remembered for the next visit');
+  await page.goto(address + '?flashing=full');
+  assert.equal(await page.evaluate(() => morvane.flashing()), 'full');
+  // Through the torus's strobe in virtual time with reduced flashing; a key ends it after.
+  await page.goto(address + '?clock=virtual&flashing=reduced&keys=86000');
+  const end = await waitForEnd(page);
+  assert.equal(end.state, 'ended');
+  assert.equal(end.status, 1);
+  assert.ok(await page.evaluate(() => morvane.pictures()) > 100, 'pictures were made');
+  assert.deepEqual(errors, []);
+  await page.close();
 });

@@ -150,4 +150,31 @@ TEST(SharpScaler, DrawsEverythingAgainAfterInvalidateOrResize) {
   EXPECT_EQ(rows.end - rows.first, 480);
 }
 
+// Reduced flashing's pictures come as pixel values: drawn as the same picture in indices would
+// be, switching between the two kinds redraws everything, and a changed row is redrawn alone.
+TEST(SharpScaler, DrawsPixelValuesAsItDrawsIndices) {
+  Picture picture(3);
+  std::vector<uint32_t> values(size_t(W) * H);
+  for (size_t i = 0; i < values.size(); ++i) values[i] = picture.colours[picture.pixels[i]];
+  SharpScaler indexed, direct;
+  indexed.resize(960, 720);
+  direct.resize(960, 720);
+  Output a(960, 720), b(960, 720);
+  indexed.draw(picture.pixels.data(), picture.colours.data(), a.bytes.data(), a.pitch);
+  direct.draw(values.data(), b.bytes.data(), b.pitch);
+  EXPECT_EQ(a.bytes, b.bytes);
+
+  SharpScaler::Rows rows = direct.draw(values.data(), b.bytes.data(), b.pitch);
+  EXPECT_EQ(rows.first, rows.end) << "nothing changed";
+  values[size_t(100) * W + 5] ^= 1;
+  rows = direct.draw(values.data(), b.bytes.data(), b.pitch);
+  EXPECT_GE(rows.first, 358);
+  EXPECT_LE(rows.end, 366);
+  rows = direct.draw(picture.pixels.data(), picture.colours.data(), b.bytes.data(), b.pitch);
+  EXPECT_EQ(rows.end - rows.first, 720) << "from pixel values to indices";
+  EXPECT_EQ(a.bytes, b.bytes);
+  rows = direct.draw(values.data(), b.bytes.data(), b.pitch);
+  EXPECT_EQ(rows.end - rows.first, 720) << "from indices to pixel values";
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 // The show in a window on a private Xvfb display: the window picks how it draws (the processor's
 // scale where OpenGL is a software rasterizer, as on Xvfb; SDL's renderer when asked for), shows
-// the show's pictures either way and ends the orderly way on SIGTERM. Skipped, saying why, when
-// Xvfb cannot start.
+// the show's pictures either way, with reduced flashing too, and ends the orderly way on SIGTERM.
+// Skipped, saying why, when Xvfb cannot start.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -88,27 +88,33 @@ std::vector<Present> presents(std::istream& log) {
 struct DrawingCase {
   const char* present;  // MORVANE_PRESENT, empty: chosen by the window
   const char* drawnBy;  // how the present log says it draws
+  bool reduced = false;  // MORVANE_FLASHING=reduced: the limiter's pictures
 };
 
 class WindowDrawing : public testing::TestWithParam<DrawingCase> {};
 
 // Xvfb's OpenGL is Mesa's software rasterizer, so the window's own choice is the processor.
 INSTANTIATE_TEST_SUITE_P(Choices, WindowDrawing,
-                         testing::Values(DrawingCase{"", "# cpu: instead of"}, DrawingCase{"gpu", "# gpu: "}),
+                         testing::Values(DrawingCase{"", "# cpu: instead of"}, DrawingCase{"gpu", "# gpu: "},
+                                         DrawingCase{"", "# cpu: instead of", true},
+                                         DrawingCase{"gpu", "# gpu: ", true}),
                          [](const testing::TestParamInfo<DrawingCase>& info) {
-                           return std::string(*info.param.present ? info.param.present : "chosen");
+                           return std::string(*info.param.present ? info.param.present : "chosen") +
+                                  (info.param.reduced ? "_reduced_flashing" : "");
                          });
 
 TEST_P(WindowDrawing, ShowsTheShowsPicturesAndEndsOnSigterm) {
   XvfbDisplay x;
   std::string why;
   if (!x.start(why)) GTEST_SKIP() << why;
-  const std::string folder = dataFolder(std::string("window_") + (*GetParam().present ? GetParam().present : "auto"));
+  const std::string folder = dataFolder(std::string("window_") + (*GetParam().present ? GetParam().present : "auto") +
+                                        (GetParam().reduced ? "_reduced" : ""));
   ProgramOptions options;
   options.cwd = folder;
   options.env = {{"DISPLAY", x.display()}, {"MORVANE_SOUND", "device=none"},
                  {"MORVANE_PRESENT_LOG", folder + "/presents"}};
   if (*GetParam().present) options.env["MORVANE_PRESENT"] = GetParam().present;
+  if (GetParam().reduced) options.env["MORVANE_FLASHING"] = "reduced";
   // In the sanitizer build: D-Bus and Mesa's drivers, which SDL loads and unloads, keep blocks
   // past the end of the process, and LeakSanitizer reports them with no module name to suppress
   // them by. The show's own memory is checked for leaks by the headless runs.

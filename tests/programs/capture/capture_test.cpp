@@ -1,6 +1,7 @@
 // morvane-capture as a user runs it: short spans of the show rendered into .mp4, .mkv and PNG
 // folders, checked with ffprobe/ffmpeg against the frame rate, the frame count, the sound's
-// length, the pictures and the sound of a plain virtual run, and its answers to bad arguments.
+// length, the pictures and the sound of a plain virtual run, reduced flashing, and its answers to
+// bad arguments.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "flashing/flash_watch.h"
 #include "support/run_program.h"
 
 namespace fs = std::filesystem;
@@ -191,6 +193,39 @@ TEST_F(CaptureTest, FramesAndSoundMatchAVirtualRun) {
   EXPECT_EQ(frame, shot);
 }
 
+// Reduced flashing over the torus's strobe: the frames hold no second over the limits, differ
+// from the show's own, and a second capture gives the same bytes.
+TEST_F(CaptureTest, ReducedFlashingIsWithinTheLimitsAndReproducible) {
+  const std::string a = path("a.rgb"), b = path("b.rgb"), full = path("full.rgb");
+  const std::vector<std::string> span = {"--from", "78", "--to", "81", "--square-pixels", "--raw-video"};
+  auto with = [&](std::vector<std::string> extra, const std::string& out) {
+    extra.insert(extra.begin(), span.begin(), span.end());
+    extra.push_back(out);
+    return extra;
+  };
+  ASSERT_EQ(capture(with({"--flashing", "reduced"}, a)).status, 0);
+  ASSERT_EQ(capture(with({"--flashing", "reduced"}, b)).status, 0);
+  ASSERT_EQ(capture(with({"--flashing", "full"}, full)).status, 0);
+  const std::string frames = readFile(a);
+  ASSERT_EQ(frames.size(), size_t(210) * 320 * 200 * 3);
+  EXPECT_TRUE(frames == readFile(b));
+
+  const auto measure = [](const std::string& bytes) {
+    FlashAnalysis analysis;
+    RgbPicture picture;
+    for (size_t at = 0; at + picture.size() <= bytes.size(); at += picture.size()) {
+      std::copy(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + picture.size()), picture.begin());
+      analysis.add(picture);
+    }
+    return analysis.record();
+  };
+  const FlashRecord reduced = measure(frames), shown = measure(readFile(full));
+  EXPECT_TRUE(reduced.spans().empty());
+  EXPECT_LE(reduced.worst().flashes, 3);
+  EXPECT_GT(reduced.worst().flashes, 0);  // the strobe still beats
+  EXPECT_GT(shown.worst().flashes, 3);   // where the show itself is over the limits
+}
+
 // Bad arguments and a missing or failing encoder: one clear line, a failure status, no file.
 TEST_F(CaptureTest, MistakesAreReportedAndLeaveNothingBehind) {
   const std::string out = path("out.mp4");
@@ -213,6 +248,7 @@ TEST_F(CaptureTest, MistakesAreReportedAndLeaveNothingBehind) {
       {{"--to", "1e3", out}, "--to must be a number of seconds"},
       {{"--from", "5", "--to", "3", out}, "--to must be later than --from"},
       {{"--sound", "rate=3", out}, "MORVANE_SOUND: rate must be"},
+      {{"--flashing", "less", out}, "--flashing must be \"full\" or \"reduced\" (got \"less\")"},
       {{"--fast", out}, "unknown option --fast"},
       {{path("clip.avi")}, "cannot tell the format"},
       {{out, path("b.mp4")}, "one output only"},

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -51,6 +52,24 @@ TEST(RoundOnScreen, EmblemBlockIsRoundAndInsideTheScreen) {
   EXPECT_LT(box.lastCol, 319) << "the emblem touches the screen's right edge";
   EXPECT_GT(box.firstRow, 35);
   EXPECT_LT(box.lastRow, 116);
+}
+
+TEST(RoundOnScreen, GatheringPointsPlanetIsRound) {
+  // The planet's outline: dots on a circle round at 4:3, centred at column 150.5, row 100.5,
+  // 58 columns in radius (so 48 rows). Measured in square units (rows times 1.2), most of
+  // them lie on the circle, as they would not on one round in pixels.
+  const SlotView dots = archiveSlot(10);
+  int onCircle = 0, onPixelCircle = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      if (dots.at(x, y) == 0) continue;
+      const double dx = x + 0.5 - 150.5, dy = y + 0.5 - 100.5;
+      onCircle += std::abs(std::hypot(dx, dy * 1.2) - 58) < 2;
+      onPixelCircle += std::abs(std::hypot(dx, dy) - 58) < 2;
+    }
+  }
+  EXPECT_GE(onCircle, 80);
+  EXPECT_GT(onCircle, 2 * onPixelCircle);
 }
 
 struct RevealBand {

@@ -1,12 +1,14 @@
 // Slot 10: every non-zero pixel is a point that flies in from the top-left corner and glows in
 // greys; at most 440 of them, inside columns 1..300 and rows 1..198. The drawing is a ringed
 // planet with a few sparkles, dots laid evenly along the outlines, as close as the limit allows.
+// It is drawn in square units, so that the planet is round on the 4:3 screen.
 #include <cmath>
 #include <set>
 #include <utility>
 
 #include "tools/lib/pictures/canvas.h"
 #include "tools/lib/pictures/slots.h"
+#include "tools/lib/pictures/square_units.h"
 
 namespace pictures {
 
@@ -61,29 +63,34 @@ Dots sampleOutline(const cairo_path_t* path, double spacing) {
 Dots drawingAt(double spacing) {
   Coverage surface(pictureWidth, screenRows);
   cairo_t* cr = surface.cr();
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, planetX, planetY, planetRadius, 0, 2 * pi);
-  cairo_close_path(cr);
-  cairo_save(cr);
-  cairo_translate(cr, planetX, planetY);
-  cairo_rotate(cr, -0.3);
-  cairo_scale(cr, 1, 0.25);
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, 0, 0, 118, 0, 2 * pi);
-  cairo_close_path(cr);
-  cairo_restore(cr);
-  const double sparkles[][3] = {{40, 30, 14}, {262, 40, 10}, {270, 160, 16}, {34, 172, 9}};
-  for (const auto& s : sparkles) star(cr, s[0], s[1], s[2], s[2] * 0.2, 4);
+  {
+    SquareUnits square(cr);
+    const double centreY = squareY(planetY);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, planetX, centreY, planetRadius, 0, 2 * pi);
+    cairo_close_path(cr);
+    cairo_save(cr);
+    cairo_translate(cr, planetX, centreY);
+    cairo_rotate(cr, -0.3);
+    cairo_scale(cr, 1, 0.25);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 118, 0, 2 * pi);
+    cairo_close_path(cr);
+    cairo_restore(cr);
+    const double sparkles[][3] = {{40, 30, 14}, {262, 40, 10}, {270, 160, 16}, {34, 172, 9}};
+    for (const auto& s : sparkles) star(cr, s[0], squareY(s[1]), s[2], s[2] * 0.2, 4);
+  }
+  // In pixels again: the outline is walked in columns and rows.
   cairo_path_t* path = cairo_copy_path_flat(cr);
   Dots all = sampleOutline(path, spacing);
   cairo_path_destroy(path);
 
   Dots kept;
   for (const auto& [row, column] : all) {
-    const double dx = column + 0.5 - planetX, dy = row + 0.5 - planetY;
+    const double dx = column + 0.5 - planetX, dy = squareY(row + 0.5 - planetY);
     const double fromCentre = std::hypot(dx, dy);
     // A ring dot inside the disc above the centre line is hidden behind the planet.
-    const bool onPlanetEdge = std::abs(fromCentre - planetRadius) < 1.5;
+    const bool onPlanetEdge = std::abs(fromCentre - planetRadius) < 1.8;
     const double ringSide = dx * std::sin(-0.3) - dy * std::cos(-0.3);
     if (!onPlanetEdge && fromCentre < planetRadius && ringSide > 0) continue;
     kept.insert({row, column});

@@ -49,12 +49,18 @@ ArchiveSlot drawOverlayWords() {
 }
 
 // Slots 5 and 6 are never shown: every non-zero pixel inside the stamped rectangles becomes a
-// silhouette in slot 5's entry 255 over the torus. One word or shape per rectangle.
+// silhouette in slot 5's entry 255 over the torus. One word or shape per rectangle. The torus
+// stamps them together, top to bottom, in four lines of the song:
+//   slot 5's first and slot 6's first    "TONIGHT" "we spin"
+//   slot 5's second and slot 6's second  "TOGETHER" "we glow"
+//   slot 5's third, slot 6's first, third and second  (emblem) "we spin" "with you" "we glow"
+//   slot 5's fourth and slot 6's third   "MORVANE" "with you"
+// so slot 6's pieces, each stamped twice, are the refrain of one phrase read in order.
 ArchiveSlot drawTorusStamps() {
   Coverage drawing(pictureWidth, screenRows);
   cairo_t* cr = drawing.cr();
-  fitScreenText(cr, "VANTOREL", cells(0, 0, 165, 41, 4));
-  fitScreenText(cr, "presents", cells(0, 44, 202, 83, 4));
+  fitScreenText(cr, "TONIGHT", cells(0, 0, 165, 41, 4));
+  fitScreenText(cr, "TOGETHER", cells(0, 44, 202, 83, 4));
   emblem(cr, 66.5, 112.5, 24);
   fitScreenText(cr, "MORVANE", cells(0, 143, 319, 189, 3));
   ArchiveSlot out = onePictureEntry(5, drawing, 255);
@@ -68,13 +74,9 @@ ArchiveSlot drawTorusStamps() {
 ArchiveSlot drawMoreTorusStamps() {
   Coverage drawing(pictureWidth, screenRows);
   cairo_t* cr = drawing.cr();
-  fitScreenText(cr, "SPIN", cells(0, 0, 114, 25, 2));
-  fitScreenText(cr, "and glow", cells(0, 57, 214, 91, 3));
-  {
-    SquareUnits square(cr);
-    for (int k = 0; k < 4; ++k) star(cr, 16 + k * 30, squareY(146.5), 12, 4.5, 5);
-    cairo_fill(cr);
-  }
+  fitScreenText(cr, "we spin", cells(0, 0, 114, 25, 2));
+  fitScreenText(cr, "we glow", cells(0, 57, 214, 91, 3));
+  fitScreenText(cr, "with you", cells(0, 133, 120, 159, 2));
   ArchiveSlot out = onePictureEntry(6, drawing, 255);
   setRamp(out.palette, 0, 254, {0, 0, 0}, {40, 40, 40});
   setEntry(out.palette, 255, {20, 50, 63});

@@ -1,0 +1,133 @@
+// Large transitions per picture (see flash_meter.h).
+#include "flashing/flash_meter.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+enum Mark : uint8_t { markUp = 1, markDown = 2, markRedUp = 4, markRedDown = 8 };
+
+constexpr float luminanceStep = 0.1f, darkerBelow = 0.8f;
+constexpr float redStep = 20.0f, noLimit = 1e9f;
+
+// sRGB components 0..255 made linear, as the relative luminance definition does.
+const std::array<float, 256>& linearTable() {
+  static const std::array<float, 256> table = [] {
+    std::array<float, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+      const double c = i / 255.0;
+      t[size_t(i)] = float(c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return t;
+  }();
+  return table;
+}
+
+// One pixel's value against its tracker: the transition it makes (+1, -1 or 0) and its new state.
+template <typename Tracker>
+int track(const Tracker& was, float value, float step, float darkLimit, Tracker& now) {
+  now = was;
+  const float rise = value - was.low, fall = was.high - value;
+  const bool up = was.direction != 1 && rise >= step && was.low < darkLimit;
+  const bool down = was.direction != -1 && fall >= step && value < darkLimit;
+  if (up && (!down || rise >= fall)) {
+    now.direction = 1;
+    now.low = now.high = value;
+    return 1;
+  }
+  if (down) {
+    now.direction = -1;
+    now.low = now.high = value;
+    return -1;
+  }
+  now.low = std::min(was.low, value);
+  now.high = std::max(was.high, value);
+  return 0;
+}
+
+}  // namespace
+
+FlashMeter::FlashMeter()
+    : luminance_(size_t(picturePixels)),
+      red_(size_t(picturePixels)),
+      nextLuminance_(size_t(picturePixels)),
+      nextRed_(size_t(picturePixels)),
+      marks_(size_t(picturePixels)),
+      integral_(size_t(pictureWidth + 1) * (pictureHeight + 1)) {}
+
+LargeTransitions FlashMeter::measure(const RgbPicture& picture) {
+  const std::array<float, 256>& linear = linearTable();
+  std::array<int, 4> totals{};
+  for (size_t i = 0; i < size_t(picturePixels); ++i) {
+    // A pixel as it was in the picture kept last makes no transition and keeps its state.
+    if (started_ && picture[i * 3] == kept_[i * 3] && picture[i * 3 + 1] == kept_[i * 3 + 1] &&
+        picture[i * 3 + 2] == kept_[i * 3 + 2]) {
+      nextLuminance_[i] = luminance_[i];
+      nextRed_[i] = red_[i];
+      marks_[i] = 0;
+      continue;
+    }
+    const float r = linear[picture[i * 3]], g = linear[picture[i * 3 + 1]], b = linear[picture[i * 3 + 2]];
+    const float lum = 0.2126f * r + 0.7152f * g + 0.0722f * b;
+    const float sum = r + g + b;
+    const float redness = sum > 0 && r >= 0.8f * sum ? std::max(0.0f, (r - g - b) * 320.0f) : 0.0f;
+    if (!started_) {
+      nextLuminance_[i] = {lum, lum, 0};
+      nextRed_[i] = {redness, redness, 0};
+      marks_[i] = 0;
+      continue;
+    }
+    uint8_t mark = 0;
+    const int l = track(luminance_[i], lum, luminanceStep, darkerBelow, nextLuminance_[i]);
+    // "More than 20": the smallest float step above it.
+    const int s = track(red_[i], redness, std::nextafter(redStep, noLimit), noLimit, nextRed_[i]);
+    if (l > 0) mark |= markUp, ++totals[0];
+    if (l < 0) mark |= markDown, ++totals[1];
+    if (s > 0) mark |= markRedUp, ++totals[2];
+    if (s < 0) mark |= markRedDown, ++totals[3];
+    marks_[i] = mark;
+  }
+  measured_ = picture;
+  LargeTransitions large;
+  if (!started_) return large;
+  large.up = largeField(markUp, totals[0]);
+  large.down = largeField(markDown, totals[1]);
+  large.redUp = largeField(markRedUp, totals[2]);
+  large.redDown = largeField(markRedDown, totals[3]);
+  return large;
+}
+
+void FlashMeter::keep() {
+  if (!measured_) return;
+  luminance_.swap(nextLuminance_);
+  red_.swap(nextRed_);
+  kept_ = *measured_;
+  started_ = true;
+  measured_.reset();
+}
+
+bool FlashMeter::largeField(uint8_t bit, int total) {
+  if (total < flashFieldPixels) return false;
+  const size_t stride = size_t(pictureWidth) + 1;
+  for (int y = 0; y < pictureHeight; ++y) {
+    int32_t row = 0;
+    const uint8_t* marks = &marks_[size_t(y) * pictureWidth];
+    int32_t* out = &integral_[size_t(y + 1) * stride];
+    const int32_t* above = out - stride;
+    for (int x = 0; x < pictureWidth; ++x) {
+      row += (marks[x] & bit) ? 1 : 0;
+      out[x + 1] = above[x + 1] + row;
+    }
+  }
+  for (int y = 0; y + flashFieldHeight <= pictureHeight; ++y) {
+    const int32_t* top = &integral_[size_t(y) * stride];
+    const int32_t* bottom = &integral_[size_t(y + flashFieldHeight) * stride];
+    for (int x = 0; x + flashFieldWidth <= pictureWidth; ++x) {
+      const int32_t n = bottom[x + flashFieldWidth] - bottom[x] - top[x + flashFieldWidth] + top[x];
+      if (n >= flashFieldPixels) return true;
+    }
+  }
+  return false;
+}

@@ -1,0 +1,80 @@
+// morvane-flash-check over the whole show: as drawn, the spans over the limits are the ones the
+// README's flashing notice names; with reduced flashing no second is over the limits.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cctype>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "support/run_program.h"
+
+namespace {
+
+std::string runFlashCheck() {
+  const std::string command = std::string("cd '") + MORVANE_BUILD_DIR + "' && ./morvane-flash-check --flashing both 2>&1";
+  std::string out;
+  if (std::FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+// Length of an "m:ss" time at `at` (digits, a colon, two digits), or 0.
+size_t timeAt(const std::string& text, size_t at) {
+  size_t i = at;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+  if (i == at || i + 3 > text.size() || text[i] != ':') return 0;
+  if (!std::isdigit(static_cast<unsigned char>(text[i + 1])) || !std::isdigit(static_cast<unsigned char>(text[i + 2])))
+    return 0;
+  return i + 3 - at;
+}
+
+// The "m:ss-m:ss" spans in `text`.
+std::set<std::string> spansIn(const std::string& text) {
+  std::set<std::string> spans;
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (at > 0 && std::isdigit(static_cast<unsigned char>(text[at - 1]))) continue;
+    const size_t from = timeAt(text, at);
+    if (from == 0 || at + from >= text.size() || text[at + from] != '-') continue;
+    const size_t to = timeAt(text, at + from + 1);
+    if (to == 0) continue;
+    spans.insert(text.substr(at, from + 1 + to));
+    at += from + to;
+  }
+  return spans;
+}
+
+// The README's notice: its first quoted paragraph.
+std::string readmeNotice() {
+  std::istringstream readme(readFile(std::string(MORVANE_SOURCE_DIR) + "/README.md"));
+  std::string notice;
+  bool in = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.rfind(">", 0) == 0) {
+      in = true;
+      notice += line + "\n";
+    } else if (in) {
+      break;
+    }
+  }
+  return notice;
+}
+
+TEST(FlashCheck, FindsTheReadmesSpansAndNoneWithReducedFlashing) {
+  const std::string out = runFlashCheck();
+  const size_t full = out.find("full flashing:"), reduced = out.find("reduced flashing:");
+  ASSERT_NE(full, std::string::npos) << out;
+  ASSERT_NE(reduced, std::string::npos) << out;
+  const std::set<std::string> found = spansIn(out.substr(full, reduced - full));
+  EXPECT_FALSE(found.empty()) << out;
+  const std::string notice = readmeNotice();
+  EXPECT_EQ(found, spansIn(notice)) << "the README's notice:\n" << notice << "the check:\n" << out;
+  EXPECT_NE(out.find("reduced flashing: no second over the limits", reduced), std::string::npos) << out;
+}
+
+}  // namespace
