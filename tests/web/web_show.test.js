@@ -23,6 +23,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const {spawnSync} = require('node:child_process');
 const {chromium} = require('playwright-core');
 const {serve} = require('./serve.js');
 const {goldenTimes, nativeVirtualRun, nativeReference} = require('./native_run.js');
