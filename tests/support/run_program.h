@@ -32,6 +32,8 @@ ProgramRun runProgram(const ProgramOptions& options);
 std::string dataFolder(const std::string& name, const std::vector<std::string>& leaveOut = {});
 
 std::string readFile(const std::string& path);
+// Standard output of a shell command.
+std::string shellOutput(const std::string& command);
 void writeFile(const std::string& path, const std::string& bytes);
 
 // The end text that the show prints for a shutdown code.

@@ -29,17 +29,7 @@ std::string quote(const std::string& s) {
   return q + "'";
 }
 
-// Output of a shell command (standard output only).
-std::string shell(const std::string& command) {
-  std::string out;
-  if (std::FILE* p = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    pclose(p);
-  }
-  return out;
-}
+std::string shell(const std::string& command) { return shellOutput(command); }
 
 bool haveFfmpeg() { return !shell("command -v ffmpeg").empty() && !shell("command -v ffprobe").empty(); }
 

@@ -14,14 +14,7 @@ namespace {
 
 std::string runFlashCheck() {
   const std::string command = std::string("cd '") + MORVANE_BUILD_DIR + "' && ./morvane-flash-check --flashing both 2>&1";
-  std::string out;
-  if (std::FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
+  return shellOutput(command);
 }
 
 // Length of an "m:ss" time at `at` (digits, a colon, two digits), or 0.
