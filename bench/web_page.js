@@ -9,6 +9,7 @@
 'use strict';
 const fs = require('node:fs');
 const {serve} = require('../tests/web/serve.js');
+const {openBrowser} = require('./web_browser.js');
 
 const torus = {from: 51328, to: 84928};
 const margin = 500;  // ms inside the part, clear of its first and last pictures
@@ -34,25 +35,6 @@ function cpuTicks(rootPid) {
     }
   }
   return total;
-}
-
-// The browser and a page on it, with the calls the measurements need, the same in both drivers.
-async function openBrowser(name) {
-  if (name === 'firefox') {
-    const puppeteer = require('puppeteer-core');
-    const browser = await puppeteer.launch({browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
-      protocolTimeout: 10 * 60 * 1000,
-      extraPrefsFirefox: {'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0}});
-    const page = await browser.newPage();
-    await page.setViewport({width: 1280, height: 800});
-    return {browser, page, waitFor: (fn, arg) => page.waitForFunction(fn, {timeout: 0, polling: 50}, arg)};
-  }
-  const {chromium} = require('playwright-core');
-  // Playwright mutes Chromium unless told not to: the sound must reach the sound server.
-  const browser = await chromium.launch({executablePath: '/usr/bin/chromium', ignoreDefaultArgs: ['--mute-audio'],
-    args: ['--autoplay-policy=no-user-gesture-required', '--no-sandbox']});
-  const page = await browser.newPage({viewport: {width: 1280, height: 800}});
-  return {browser, page, waitFor: (fn, arg) => page.waitForFunction(fn, arg, {timeout: 0, polling: 50})};
 }
 
 async function measureTorus(name, address) {

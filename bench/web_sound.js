@@ -7,23 +7,7 @@
 'use strict';
 const fs = require('node:fs');
 const {serve} = require('../tests/web/serve.js');
-
-async function openBrowser(name) {
-  if (name === 'firefox') {
-    const puppeteer = require('puppeteer-core');
-    const browser = await puppeteer.launch({browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
-      protocolTimeout: 10 * 60 * 1000,
-      extraPrefsFirefox: {'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0}});
-    const page = await browser.newPage();
-    return {browser, page, waitFor: (fn) => page.waitForFunction(fn, {timeout: 0, polling: 500})};
-  }
-  const {chromium} = require('playwright-core');
-  // Playwright mutes Chromium unless told not to: the sound must reach the sound server.
-  const browser = await chromium.launch({executablePath: '/usr/bin/chromium', ignoreDefaultArgs: ['--mute-audio'],
-    args: ['--autoplay-policy=no-user-gesture-required', '--no-sandbox']});
-  const page = await browser.newPage();
-  return {browser, page, waitFor: (fn) => page.waitForFunction(fn, null, {timeout: 0, polling: 500})};
-}
+const {openBrowser} = require('./web_browser.js');
 
 function enters(trace) {
   const parts = [];
@@ -38,7 +22,7 @@ async function main() {
   const [webDir, nativeTrace, name] = process.argv.slice(2);
   let server;
   const address = await new Promise((resolve) => { server = serve(webDir, 0, resolve); });
-  const {browser, page, waitFor} = await openBrowser(name);
+  const {browser, page, waitFor} = await openBrowser(name, {polling: 500});
   try {
     await page.goto(address);
     await page.click('#start');
