@@ -50,14 +50,31 @@ mergeInto(LibraryManager.library, {
     return Module.audio ? Module.audio.currentTime : 0;
   },
 
+  // The context's output timestamp: a context time and the performance time (ms) at which it
+  // leaves the speaker. Firefox answers outputLatency, and getOutputTimestamp which it builds on
+  // it, by asking the sound server from the page's thread, and while its output stream starts
+  // that question can block the page's thread for good (seen through PulseAudio: the page waits
+  // on the audio process, the graph's thread on a lock the page holds). Its timestamp is only
+  // the context's time less that latency, so there the context's time is taken as heard as it
+  // is: the pictures then lead the sound by the output latency, about 40 ms through PulseAudio.
+  // null where the browser has no timestamp.
+  $morvaneOutputTimestamp: function(ctx) {
+    if (Module.morvaneAsksTimestamp === undefined) {
+      Module.morvaneAsksTimestamp = !/\bGecko\/\d/.test(navigator.userAgent);
+    }
+    if (!Module.morvaneAsksTimestamp) return {contextTime: ctx.currentTime, performanceTime: performance.now()};
+    return ctx.getOutputTimestamp ? ctx.getOutputTimestamp() : null;
+  },
+
   // The context time of what leaves the speaker now. The output timestamp pairs a context time
   // with the performance time at which it is heard (the browser takes the device's latency off);
   // it runs on at the context's rate until the next one. -1 before the output has played.
+  morvane_audio_heard__deps: ['$morvaneOutputTimestamp'],
   morvane_audio_heard: function() {
     var ctx = Module.audio;
     if (!ctx) return -1;
-    if (ctx.getOutputTimestamp) {
-      var ts = ctx.getOutputTimestamp();
+    var ts = morvaneOutputTimestamp(ctx);
+    if (ts) {
       if (ts.performanceTime > 0) {
         var t = ts.contextTime;
         if (ctx.state === 'running') t += (performance.now() - ts.performanceTime) / 1000;
@@ -78,11 +95,12 @@ mergeInto(LibraryManager.library, {
   },
 
   // The performance time (ms) at which context time t will be heard; -1 when unknown.
+  morvane_audio_perf_at__deps: ['$morvaneOutputTimestamp'],
   morvane_audio_perf_at: function(t) {
     var ctx = Module.audio;
-    if (!ctx || !ctx.getOutputTimestamp) return -1;
-    var ts = ctx.getOutputTimestamp();
-    if (!(ts.performanceTime > 0)) return -1;
+    if (!ctx) return -1;
+    var ts = morvaneOutputTimestamp(ctx);
+    if (!ts || !(ts.performanceTime > 0)) return -1;
     return ts.performanceTime + (t - ts.contextTime) * 1000;
   },
 

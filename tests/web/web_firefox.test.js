@@ -4,6 +4,7 @@
 //   native virtual run's;
 // - real time with a PulseAudio server as the desktop's sound: the title is painted, the audio
 //   context runs, the song position moves, a key ends the show with the end text;
+// - reduced flashing: the show plays through the torus's strobe with the limiter on;
 // - no sound output at all (no server to reach): the audio context never runs, and the show goes
 //   on in time without sound, saying so, until "End" ends it.
 // Settings as for web_show.test.js; MORVANE_PULSE_SERVER names the PulseAudio server to play on
@@ -94,12 +95,18 @@ test('Firefox, virtual time: the trace, the pictures at the golden moments and t
   });
 });
 
-// Known fault, still open: now and then Firefox's audio context says "running" against the
-// PulseAudio server while no frame is ever heard, and the page waits on the song for good. The
-// test runs and reports; as a todo it does not fail the run until that fault is mended.
-test('Firefox, real time: title, sound, song position, a key ends the show with the end text', {
-  todo: 'Firefox sometimes hears nothing from a running audio context',
-}, async () => {
+test('Firefox, reduced flashing: the show plays through the torus\'s strobe with the limiter on', async () => {
+  await withFirefox(pulseServer, async (page, errors) => {
+    await page.goto(address + '?clock=virtual&flashing=reduced&keys=86000');
+    assert.equal(await page.evaluate(() => morvane.flashing()), 'reduced');
+    const end = await waitForEnd(page);
+    assert.equal(end.status, 1, 'the key ends it after the torus');
+    assert.ok(await page.evaluate(() => morvane.pictures()) > 100, 'pictures were made');
+    assert.deepEqual(errors, []);
+  });
+});
+
+test('Firefox, real time: title, sound, song position, a key ends the show with the end text', async () => {
   await withFirefox(pulseServer, async (page, errors) => {
     await page.goto(address);
     await page.click('#start');
