@@ -1,6 +1,8 @@
 // Plays the show in real time in a headless browser from build/web/ and measures, over the dot
 // torus (show time 51.3 s to 84.9 s): the pictures the page painted per second against those the
-// show made and the browser's animation frames, and the CPU time of all of the browser's
+// show made and the browser's animation frames; of the display frames at which a newer picture
+// waited, the share that showed it (a display frame the browser let pass is one that did not);
+// and the CPU time of all of the browser's
 // processes per second of wall time. With --first-picture (Chromium only) it instead opens the
 // page over a network of 10 Mbit/s and 40 ms latency, clicks at once, and prints when the first
 // picture was painted.
@@ -45,7 +47,7 @@ async function measureTorus(name, address) {
     await page.click('#start');
     const sample = async () => {
       const s = await page.evaluate(() => ({clock: morvane.clockMs(), presented: morvane.presented,
-        made: morvane.pictures(), frames: morvane.animationFrames}));
+        made: morvane.pictures(), frames: morvane.animationFrames, missed: morvane.missedFrames}));
       return {...s, wall: Date.now(), ticks: cpuTicks(pid)};
     };
     await waitFor((t) => morvane.clockMs() >= t, torus.from + margin);
@@ -57,10 +59,13 @@ async function measureTorus(name, address) {
     const late = await page.evaluate(() => morvane.lateFrames());
     console.log(`${name}: torus, ${((b.clock - a.clock) / 1000).toFixed(1)} s of show time in ${wall.toFixed(1)} s of wall time`);
     const rate = (k) => (b[k] - a[k]) / wall;
-    const shown = (b.presented - a.presented) / Math.min(b.made - a.made, b.frames - a.frames);
+    // A display frame could show a new picture when one waited for it: at an animation frame
+    // (painted then) or at a display frame the browser let pass without one (missed).
+    const painted = b.presented - a.presented, missed = b.missed - a.missed;
     console.log(`${name}: pictures painted per second: ${rate('presented').toFixed(1)} (made by the show: ` +
-      `${rate('made').toFixed(1)}, animation frames: ${rate('frames').toFixed(1)}; painted of those that could be: ` +
-      `${(shown * 100).toFixed(1)}%)`);
+      `${rate('made').toFixed(1)}, animation frames: ${rate('frames').toFixed(1)})`);
+    console.log(`${name}: display frames with a newer picture waiting: ${(painted / wall).toFixed(1)} a second painted, ` +
+      `${(missed / wall).toFixed(1)} passed without it; shown: ${(painted / (painted + missed) * 100).toFixed(1)}%`);
     console.log(`${name}: CPU (all processes): ${((b.ticks - a.ticks) / hz / wall * 100).toFixed(0)}% of one core`);
     console.log(`${name}: sound: ${late} frames of silence so far because the mixing was late (both songs)`);
   } finally {

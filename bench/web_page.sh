@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Pictures painted per second and the browser's CPU use while the page plays the dot torus in
-# real time, headless, in Chromium and in Firefox ESR; and the first picture's time over a
-# 10 Mbit/s, 40 ms network with a click at once (bench/web_page.js). build/web/ must have been
-# built (scripts/build-web.sh).
+# While the page plays the dot torus in real time, headless, in Chromium and in Firefox ESR:
+# pictures painted per second, the share of display frames that showed a newer picture waiting
+# for them (beside the most a 60 Hz display can show of the torus) and the browser's CPU use;
+# and the first picture's time over a 10 Mbit/s, 40 ms network with a click at once
+# (bench/web_page.js). build/web/ must have been built (scripts/build-web.sh).
 # Usage: bench/web_page.sh [runs] [chromium|firefox|first-picture ...]
 #   (default 1 run of each; a torus run plays the show to the torus's end, 85 s)
 set -euo pipefail
@@ -14,6 +15,10 @@ what=("$@")
 [ -f build/web/morvane.wasm ] || { echo "bench/web_page.sh: build build/web/ first (scripts/build-web.sh)" >&2; exit 1; }
 . tests/web/setup.sh
 echo "uptime: $(uptime)"
+# The ceiling the show's own pictures set, over the same span as bench/web_page.js measures.
+if printf '%s\n' "${what[@]}" | grep -qv first-picture; then
+  (cd build && ./morvane-capture --from 51.828 --to 84.428 --raw-video /dev/stdout 2>/dev/null) | node bench/picture_windows.js
+fi
 for ((i = 1; i <= runs; ++i)); do
   for w in "${what[@]}"; do
     if [ "$w" = first-picture ]; then

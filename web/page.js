@@ -38,6 +38,7 @@
     frames: {},
     presented: 0,        // pictures painted
     animationFrames: 0,  // the browser's animation frames
+    missedFrames: 0,     // display frames that passed without an animation frame while a newer picture waited
     pictures: function () { return picture ? module.HEAPU32[picture.generation >> 2] : 0; },  // pictures made
     audio: null,
     sound: null,         // false while the song goes on silently in time (the browser plays none), then true when it plays again
@@ -155,12 +156,28 @@
   window.addEventListener('resize', function () { layoutDirty = true; });
   document.addEventListener('fullscreenchange', function () { layoutDirty = true; });
 
-  function paint() {
+  // The display's frame period, learnt from the shortest gaps between animation frames: a longer
+  // gap means the browser let display frames pass (its thread was busy).
+  var framePeriod = 1000 / 60, lastFrameAt = -1;
+  function countMissedFrames(now, newer) {
+    if (lastFrameAt >= 0) {
+      var gap = now - lastFrameAt;
+      if (gap > 0 && gap < framePeriod * 1.25) framePeriod += (gap - framePeriod) / 16;
+      if (newer) state.missedFrames += Math.max(0, Math.round(gap / framePeriod) - 1);
+    }
+    lastFrameAt = now;
+  }
+
+  function paint(now) {
     requestAnimationFrame(paint);
     state.animationFrames++;
-    if (!picture || canvas.hidden) return;
+    if (!picture || canvas.hidden) {
+      lastFrameAt = -1;
+      return;
+    }
     if (!virtual && state.state === 'running') module._morvane_scan_out_due();
     var generation = module.HEAPU32[picture.generation >> 2];
+    countMissedFrames(now, generation !== paintedGeneration);
     if (generation === paintedGeneration && !layoutDirty) return;
     if (layoutDirty) layout();
     if (generation !== paintedGeneration) {
