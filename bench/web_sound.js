@@ -2,8 +2,10 @@
 // server (PULSE_SERVER), and prints what the page counted: the frames of silence in lateFrames(),
 // and each part's start against the native virtual run's trace (the song position the pictures
 // follow is what was heard, so a silence the listener hears delays the parts after it).
-// Usage: node web_sound.js WEB_DIR NATIVE_TRACE chromium|firefox
-//   (playwright-core and puppeteer-core on NODE_PATH)
+// Usage: node web_sound.js WEB_DIR NATIVE_TRACE chromium|firefox [LIVE_TRACE]
+//   (playwright-core and puppeteer-core on NODE_PATH); with LIVE_TRACE, a native live run's
+//   trace, the part starts are given against it too.
+//   node web_sound.js --compare NATIVE_TRACE OTHER_TRACE prints OTHER's part starts against NATIVE's.
 'use strict';
 const fs = require('node:fs');
 const {serve} = require('../tests/web/serve.js');
@@ -18,8 +20,22 @@ function enters(trace) {
   return parts;
 }
 
+function against(reference, parts) {
+  const errors = [];
+  for (let i = 0; i < Math.min(reference.length, parts.length); ++i) {
+    const d = parts[i].ms - reference[i].ms;
+    errors.push(`${parts[i].name} ${d >= 0 ? '+' : ''}${d}`);
+  }
+  return errors.join(', ');
+}
+
 async function main() {
-  const [webDir, nativeTrace, name] = process.argv.slice(2);
+  if (process.argv[2] === '--compare') {
+    const [a, b] = process.argv.slice(3).map((f) => enters(fs.readFileSync(f, 'utf8')));
+    console.log(`part starts against the native virtual run (ms): ${against(a, b)}`);
+    return;
+  }
+  const [webDir, nativeTrace, name, liveTrace] = process.argv.slice(2);
   let server;
   const address = await new Promise((resolve) => { server = serve(webDir, 0, resolve); });
   const {browser, page, waitFor} = await openBrowser(name, {polling: 500});
@@ -31,13 +47,13 @@ async function main() {
       console: morvane.console.slice(-20)}));
     console.log(`${name}: ${r.state}, "${r.console.trim().split('\n').pop()}"; lateFrames(): ${r.late} ` +
       `(${(r.late / 44.1).toFixed(0)} ms of silence counted)`);
-    const native = enters(fs.readFileSync(nativeTrace, 'utf8'));
     const page_ = enters(r.trace);
-    const errors = [];
-    for (let i = 0; i < Math.min(native.length, page_.length); ++i) {
-      errors.push(`${page_[i].name} ${page_[i].ms - native[i].ms >= 0 ? '+' : ''}${page_[i].ms - native[i].ms}`);
+    console.log(`${name}: part starts against the native virtual run (ms): ` +
+      `${against(enters(fs.readFileSync(nativeTrace, 'utf8')), page_)}`);
+    if (liveTrace) {
+      console.log(`${name}: part starts against the native live run (ms): ` +
+        `${against(enters(fs.readFileSync(liveTrace, 'utf8')), page_)}`);
     }
-    console.log(`${name}: part starts against the native virtual run (ms): ${errors.join(', ')}`);
   } finally {
     await browser.close();
     server.close();

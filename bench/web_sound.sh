@@ -4,11 +4,16 @@
 # program). Prints per browser the silences in the recording (runs of 10 ms or more of exact
 # zeros) beside those of the virtual run's own sound, the silence the page counted in
 # lateFrames(), and each part's start against the native virtual run.
-# Usage: bench/web_sound.sh [chromium|firefox ...]   (default both; 200 s each)
+# Usage: bench/web_sound.sh [--live] [chromium|firefox ...]   (default both; 200 s each)
+#   --live  also plays the native program live on the same server first (200 s more) and
+#           prints each part's start against that run too: the native program has its own
+#           output latency and change of song, so this is the like-for-like comparison
 #   WEB=DIR plays another build of the page than build/web/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
+live=0
+if [ "${1:-}" = --live ]; then live=1; shift; fi
 browsers=("$@")
 [ ${#browsers[@]} -gt 0 ] || browsers=(chromium firefox)
 web=${WEB:-build/web}
@@ -31,10 +36,16 @@ node bench/silences.js "$work/native.wav"
 
 server=$(scripts/pulse-server.sh start "$work/pulse")
 echo "uptime: $(uptime)"
+live_trace=
+if [ $live = 1 ]; then
+  (cd "$work" && env -u DISPLAY PULSE_SERVER=$server MORVANE_TRACE=live.trace "$top/build/morvane" >/dev/null)
+  live_trace=$work/live.trace
+  echo "native, live: $(NODE_PATH= node bench/web_sound.js --compare "$work/native.trace" "$live_trace")"
+fi
 for b in "${browsers[@]}"; do
   parec --server="$server" -d null.monitor --format=s16le --rate=44100 --channels=2 --raw >"$work/$b.raw" &
   recorder=$!
-  PULSE_SERVER=$server NODE_PATH=$web_node_modules node bench/web_sound.js "$web" "$work/native.trace" "$b"
+  PULSE_SERVER=$server NODE_PATH=$web_node_modules node bench/web_sound.js "$web" "$work/native.trace" "$b" $live_trace
   kill "$recorder"
   wait "$recorder" 2>/dev/null || true
   recorder=
