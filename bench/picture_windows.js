@@ -26,6 +26,10 @@ process.stdin.on('data', (chunk) => {
   }
 });
 process.stdin.on('end', () => {
+  if (frames === 0) {
+    console.error('picture_windows.js: no frames came in');
+    process.exit(1);
+  }
   const seconds = frames / 70;
   console.log(`torus, virtual run: ${(changes / seconds).toFixed(1)} new pictures a second; a 60 Hz display ` +
     `can show a new one in ${(windows.size / seconds).toFixed(1)} of its 60 frames a second`);

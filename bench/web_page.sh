@@ -17,7 +17,8 @@ what=("$@")
 echo "uptime: $(uptime)"
 # The ceiling the show's own pictures set, over the same span as bench/web_page.js measures.
 if printf '%s\n' "${what[@]}" | grep -qv first-picture; then
-  (cd build && ./morvane-capture --from 51.828 --to 84.428 --raw-video /dev/stdout 2>/dev/null) | node bench/picture_windows.js
+  [ -x build/morvane-capture ] || { echo "bench/web_page.sh: build the native programs in build/ first (cmake --build build)" >&2; exit 1; }
+  (cd build && ./morvane-capture --from 51.828 --to 84.428 --raw-video /dev/stdout) | node bench/picture_windows.js
 fi
 for ((i = 1; i <= runs; ++i)); do
   for w in "${what[@]}"; do

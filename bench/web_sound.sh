@@ -38,14 +38,16 @@ server=$(scripts/pulse-server.sh start "$work/pulse")
 echo "uptime: $(uptime)"
 live_trace=
 if [ $live = 1 ]; then
-  (cd "$work" && env -u DISPLAY PULSE_SERVER=$server MORVANE_TRACE=live.trace "$top/build/morvane" >/dev/null)
+  # Headless and on the server's default sink, whatever the caller's desktop or settings.
+  (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u MORVANE_SOUND PULSE_SERVER=$server \
+    MORVANE_TRACE=live.trace "$top/build/morvane" >/dev/null 2>&1)
   live_trace=$work/live.trace
   echo "native, live: $(NODE_PATH= node bench/web_sound.js --compare "$work/native.trace" "$live_trace")"
 fi
 for b in "${browsers[@]}"; do
   parec --server="$server" -d null.monitor --format=s16le --rate=44100 --channels=2 --raw >"$work/$b.raw" &
   recorder=$!
-  PULSE_SERVER=$server NODE_PATH=$web_node_modules node bench/web_sound.js "$web" "$work/native.trace" "$b" $live_trace
+  PULSE_SERVER=$server NODE_PATH=$web_node_modules node bench/web_sound.js "$web" "$work/native.trace" "$b" ${live_trace:+"$live_trace"}
   kill "$recorder"
   wait "$recorder" 2>/dev/null || true
   recorder=

@@ -52,6 +52,7 @@
     checksum: checksum,
     clockMs: function () { return module ? module._morvane_clock_ms() : -1; },
     lateFrames: function () { return module ? module._morvane_late_frames() : 0; },
+    heldBack: function () { return module ? module._morvane_flash_held_back() : 0; },  // refreshes reduced flashing held back
     start: start,
     momentLink: momentLink,
   };
@@ -156,17 +157,25 @@
   window.addEventListener('resize', function () { layoutDirty = true; });
   document.addEventListener('fullscreenchange', function () { layoutDirty = true; });
 
-  // The display's frame period, learnt from the shortest gaps between animation frames: a longer
-  // gap means the browser let display frames pass (its thread was busy).
-  var framePeriod = 1000 / 60, lastFrameAt = -1;
+  // The display's frame period is the median gap between the last 64 animation frames; a gap of
+  // several periods means the browser let display frames pass (its thread was busy). A hidden
+  // page gets no animation frames at all, which is not a miss.
+  var gaps = [], lastFrameAt = -1;
+  function framePeriod() {
+    if (gaps.length < 8) return 1000 / 60;
+    var sorted = gaps.slice().sort(function (a, b) { return a - b; });
+    return sorted[sorted.length >> 1];
+  }
   function countMissedFrames(now, newer) {
-    if (lastFrameAt >= 0) {
+    if (lastFrameAt >= 0 && now > lastFrameAt) {
       var gap = now - lastFrameAt;
-      if (gap > 0 && gap < framePeriod * 1.25) framePeriod += (gap - framePeriod) / 16;
-      if (newer) state.missedFrames += Math.max(0, Math.round(gap / framePeriod) - 1);
+      if (newer) state.missedFrames += Math.max(0, Math.round(gap / framePeriod()) - 1);
+      gaps.push(gap);
+      if (gaps.length > 64) gaps.shift();
     }
     lastFrameAt = now;
   }
+  document.addEventListener('visibilitychange', function () { lastFrameAt = -1; });
 
   function paint(now) {
     requestAnimationFrame(paint);

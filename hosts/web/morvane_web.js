@@ -54,9 +54,10 @@ mergeInto(LibraryManager.library, {
   // leaves the speaker. Firefox answers outputLatency, and getOutputTimestamp which it builds on
   // it, by asking the sound server from the page's thread, and while its output stream starts
   // that question can block the page's thread for good (seen through PulseAudio: the page waits
-  // on the audio process, the graph's thread on a lock the page holds). Its timestamp is only
-  // the context's time less that latency, so there the context's time is taken as heard as it
-  // is: the pictures then lead the sound by the output latency, about 40 ms through PulseAudio.
+  // on the audio process, the graph's thread on a lock the page holds). Its timestamp pairs the
+  // context's time less that latency with the present less that latency, so run on to the
+  // present it gives the context's time anyway: there that is taken as heard, without asking.
+  // The pictures lead the sound by the output latency, about 40 ms through PulseAudio.
   // null where the browser has no timestamp.
   $morvaneOutputTimestamp: function(ctx) {
     if (Module.morvaneAsksTimestamp === undefined) {

@@ -25,6 +25,8 @@ int morvane_page_file_pending(const char* path);
 namespace {
 Machine* running = nullptr;
 double lateFramesAtEnd = 0;  // what the last show counted, for a look after it ended
+double heldBackAtEnd = 0;
+const FlashLimiter* activeLimiter = nullptr;
 }  // namespace
 
 namespace {
@@ -55,11 +57,15 @@ int runOnPage(int argc, char** argv, int (*showMain)(int, char**)) {
   std::unique_ptr<FlashLimiter> limiter;
   if (options.flashing == Flashing::Reduced) limiter = std::make_unique<FlashLimiter>();
   WebScreen screen(limiter.get());
+  activeLimiter = limiter.get();
+  heldBackAtEnd = 0;
   machine.addObserver(&screen);
   FrameSums sums(options.shotTimesMs);
   if (!options.shotTimesMs.empty()) machine.addObserver(&sums);
   const int status = morvane_run_show_main(argc, argv, showMain);
   lateFramesAtEnd = double(machine.soundLateFrames());
+  heldBackAtEnd = limiter ? double(limiter->heldBack()) : 0.0;
+  activeLimiter = nullptr;
   machine.finish();
   running = nullptr;
   return status;
@@ -95,6 +101,10 @@ EMSCRIPTEN_KEEPALIVE double morvane_frames_heard() { return webSoundFramesHeard(
 // show: what it counted): for the benchmark.
 EMSCRIPTEN_KEEPALIVE double morvane_late_frames() {
   return running ? double(running->soundLateFrames()) : lateFramesAtEnd;
+}
+// Refreshes whose picture reduced flashing held back so far (after the show: how many it held back).
+EMSCRIPTEN_KEEPALIVE double morvane_flash_held_back() {
+  return activeLimiter ? double(activeLimiter->heldBack()) : heldBackAtEnd;
 }
 // The machine clock in milliseconds (-1 when no show runs): for the tests and the benchmark.
 EMSCRIPTEN_KEEPALIVE double morvane_clock_ms() { return running ? double(running->nowNs()) / 1e6 : -1.0; }

@@ -4,7 +4,7 @@
 //   native virtual run's;
 // - real time with a PulseAudio server as the desktop's sound: the title is painted, the audio
 //   context runs, the song position moves, a key ends the show with the end text;
-// - reduced flashing: the show plays through the torus's strobe with the limiter on;
+// - reduced flashing: the show plays through the torus's strobe and the limiter holds pictures back;
 // - no sound output at all (no server to reach): the audio context never runs, and the show goes
 //   on in time without sound, saying so, until "End" ends it.
 // Settings as for web_show.test.js; MORVANE_PULSE_SERVER names the PulseAudio server to play on
@@ -91,6 +91,7 @@ test('Firefox, virtual time: the trace, the pictures at the golden moments and t
     for (const ms of goldenTimes) assert.equal(frames[ms], native.frames[ms], `picture at ${ms} ms`);
     assert.equal(end.console, native.console, 'the console text');
     assert.equal(await page.evaluate(() => morvane.checksum('/show.wav')), native.wav, 'the mixed sound');
+    assert.equal(await page.evaluate(() => morvane.heldBack()), 0, 'full flashing holds nothing back');
     assert.deepEqual(errors, []);
   });
 });
@@ -102,6 +103,7 @@ test('Firefox, reduced flashing: the show plays through the torus\'s strobe with
     const end = await waitForEnd(page);
     assert.equal(end.status, 1, 'the key ends it after the torus');
     assert.ok(await page.evaluate(() => morvane.pictures()) > 100, 'pictures were made');
+    assert.ok(await page.evaluate(() => morvane.heldBack()) > 0, 'the limiter held pictures back');
     assert.deepEqual(errors, []);
   });
 });

@@ -422,6 +422,7 @@ test('"Reduce flashing" beside Start is remembered, ?flashing chooses, and the r
   assert.equal(end.state, 'ended');
   assert.equal(end.status, 1);
   assert.ok(await page.evaluate(() => morvane.pictures()) > 100, 'pictures were made');
+  assert.ok(await page.evaluate(() => morvane.heldBack()) > 0, 'the limiter held pictures back');
   assert.deepEqual(errors, []);
   await page.close();
 });
