@@ -12,51 +12,40 @@ FrameScaler::FrameScaler(int width, int height) : width_(width), height_(height)
   for (int x = 0; x < width; ++x) sourceColumn_[size_t(x)] = x * 320 / width;
 }
 
-void FrameScaler::indexed(const uint8_t* pixels, std::vector<uint8_t>& out) const {
-  out.resize(size_t(width_) * size_t(height_));
+template <typename FillRow>
+void FrameScaler::scaleRows(std::vector<uint8_t>& out, size_t bytesPerPixel, FillRow fillRow) const {
+  const size_t stride = size_t(width_) * bytesPerPixel;
+  out.resize(stride * size_t(height_));
   for (int y = 0; y < height_; ++y) {
-    uint8_t* row = &out[size_t(y) * size_t(width_)];
+    uint8_t* row = &out[size_t(y) * stride];
     if (y > 0 && sourceRow_[size_t(y)] == sourceRow_[size_t(y - 1)]) {
-      std::memcpy(row, row - width_, size_t(width_));
-      continue;
+      std::memcpy(row, row - stride, stride);
+    } else {
+      fillRow(row, sourceRow_[size_t(y)]);
     }
-    const uint8_t* src = pixels + sourceRow_[size_t(y)] * 320;
-    for (int x = 0; x < width_; ++x) row[x] = src[sourceColumn_[size_t(x)]];
   }
+}
+
+void FrameScaler::indexed(const uint8_t* pixels, std::vector<uint8_t>& out) const {
+  scaleRows(out, 1, [&](uint8_t* row, int sourceRow) {
+    const uint8_t* src = pixels + sourceRow * 320;
+    for (int x = 0; x < width_; ++x) row[x] = src[sourceColumn_[size_t(x)]];
+  });
 }
 
 void FrameScaler::rgb(const uint8_t* pixels, const std::array<uint8_t, 768>& palette,
                       std::vector<uint8_t>& out) const {
   std::array<uint8_t, 768> colour;
   for (size_t i = 0; i < 768; ++i) colour[i] = dacTo8Bit(palette[i]);
-  const size_t stride = size_t(width_) * 3;
-  out.resize(stride * size_t(height_));
-  for (int y = 0; y < height_; ++y) {
-    uint8_t* row = &out[size_t(y) * stride];
-    if (y > 0 && sourceRow_[size_t(y)] == sourceRow_[size_t(y - 1)]) {
-      std::memcpy(row, row - stride, stride);
-      continue;
-    }
-    const uint8_t* src = pixels + sourceRow_[size_t(y)] * 320;
-    for (int x = 0; x < width_; ++x) {
-      const uint8_t* c = &colour[size_t(src[sourceColumn_[size_t(x)]]) * 3];
-      row[x * 3] = c[0];
-      row[x * 3 + 1] = c[1];
-      row[x * 3 + 2] = c[2];
-    }
-  }
+  scaleRows(out, 3, [&](uint8_t* row, int sourceRow) {
+    const uint8_t* src = pixels + sourceRow * 320;
+    for (int x = 0; x < width_; ++x) std::memcpy(row + x * 3, &colour[size_t(src[sourceColumn_[size_t(x)]]) * 3], 3);
+  });
 }
 
 void FrameScaler::rgb(const RgbPicture& picture, std::vector<uint8_t>& out) const {
-  const size_t stride = size_t(width_) * 3;
-  out.resize(stride * size_t(height_));
-  for (int y = 0; y < height_; ++y) {
-    uint8_t* row = &out[size_t(y) * stride];
-    if (y > 0 && sourceRow_[size_t(y)] == sourceRow_[size_t(y - 1)]) {
-      std::memcpy(row, row - stride, stride);
-      continue;
-    }
-    const uint8_t* src = &picture[size_t(sourceRow_[size_t(y)]) * 320 * 3];
+  scaleRows(out, 3, [&](uint8_t* row, int sourceRow) {
+    const uint8_t* src = &picture[size_t(sourceRow) * 320 * 3];
     for (int x = 0; x < width_; ++x) std::memcpy(row + x * 3, src + sourceColumn_[size_t(x)] * 3, 3);
-  }
+  });
 }

@@ -23,6 +23,11 @@ class FrameScaler {
   void rgb(const RgbPicture& picture, std::vector<uint8_t>& out) const;
 
  private:
+  // Sizes `out` to the output at `bytesPerPixel`, and fills each row through `fillRow(row,
+  // sourceRow)`; a row whose source row is the one before's is copied from the row above.
+  template <typename FillRow>
+  void scaleRows(std::vector<uint8_t>& out, size_t bytesPerPixel, FillRow fillRow) const;
+
   int width_, height_;
   std::vector<int> sourceRow_;     // per output row
   std::vector<int> sourceColumn_;  // per output column
