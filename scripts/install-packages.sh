@@ -3,7 +3,7 @@
 
 morvane_packages=(
   build-essential cmake pkg-config
-  libxmp-dev libsdl2-dev libpulse-dev libpng-dev libcairo2-dev libopenmpt-dev libimagequant-dev
+  libxmp-dev libsdl2-dev libx11-dev libpulse-dev libpng-dev libcairo2-dev libopenmpt-dev libimagequant-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg
   fonts-dejavu-core fonts-urw-base35

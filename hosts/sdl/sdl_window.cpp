@@ -19,6 +19,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +36,7 @@
 #include "outputs/screenshot_name.h"
 #include "hosts/sdl/sdl_backend.h"
 #include "hosts/sdl/sharp_scaler.h"
+#include "hosts/sdl/x_error_filter.h"
 #include "platform/show_main.h"
 
 namespace {
@@ -482,6 +484,9 @@ bool runInWindow(const MachineOptions& options, int argc, char** argv, int (*sho
     why = "no window system answered";
     return false;
   }
+  // Until SDL has closed its connections to the X server, which is when the last errors are read.
+  std::optional<XErrorFilter> xErrors;
+  if (driver == "x11") xErrors.emplace();
   {
     auto window = std::make_unique<Window>();
     if (!window->open(why)) {
