@@ -123,22 +123,19 @@
     showConsole();
   }
 
-  // ---- the picture --------------------------------------------------------------------------
-  // Scaled as in the window: nearest to whole multiples at least as large as the 4:3 box (the
-  // canvas's own pixels), then smoothly down to the box by the browser's compositor (the canvas's
-  // CSS size), so pixels stay sharp and evenly sized and the page's thread does one copy.
-  var source = document.createElement('canvas');
-  source.width = 320;
-  source.height = 200;
-  var sourceContext = source.getContext('2d');
-  var image = sourceContext.createImageData(320, 200);
+  // ---- the picture ----------------------------------------------------------------------------
+  // The canvas holds the picture at its own 320x200 and the browser's compositor scales it to the
+  // 4:3 box, nearest neighbour (image-rendering: pixelated): every pixel stays sharp and the page
+  // paints 64,000 pixels a picture. Where the browser composites on the processor, as without a
+  // GPU, blending the pixels' edges (a whole-multiple canvas scaled down smoothly, as the window
+  // does) cost twice the CPU of the whole page, for a difference of at most one screen pixel in a
+  // pixel's width.
   var screenContext = null;
   var picture = null;  // where the program keeps the RGBA picture and its generation
   var paintedGeneration = -1;
   var layoutDirty = true;
 
   function layout() {
-    var ratio = window.devicePixelRatio || 1;
     var w = stage.clientWidth, h = stage.clientHeight;
     var cw = w, ch = h;
     if (w * 3 > h * 4) cw = Math.floor(h * 4 / 3); else ch = Math.floor(w * 3 / 4);
@@ -146,10 +143,9 @@
     canvas.style.height = ch + 'px';
     canvas.style.left = Math.floor((w - cw) / 2) + 'px';
     canvas.style.top = Math.floor((h - ch) / 2) + 'px';
-    var kx = Math.max(1, Math.ceil(cw * ratio / 320)), ky = Math.max(1, Math.ceil(ch * ratio / 200));
-    if (canvas.width !== 320 * kx || canvas.height !== 200 * ky) {
-      canvas.width = 320 * kx;
-      canvas.height = 200 * ky;
+    if (!screenContext) {
+      canvas.width = 320;
+      canvas.height = 200;
       screenContext = canvas.getContext('2d', {alpha: false});
     }
     layoutDirty = false;
@@ -190,13 +186,11 @@
     if (generation === paintedGeneration && !layoutDirty) return;
     if (layoutDirty) layout();
     if (generation !== paintedGeneration) {
-      image.data.set(module.HEAPU8.subarray(picture.rgba, picture.rgba + 320 * 200 * 4));
-      sourceContext.putImageData(image, 0, 0);
+      var rgba = new Uint8ClampedArray(module.HEAPU8.buffer, picture.rgba, 320 * 200 * 4);
+      screenContext.putImageData(new ImageData(rgba, 320, 200), 0, 0);
       paintedGeneration = generation;
       if (state.presented++ === 0) state.firstPictureMs = performance.now();
     }
-    screenContext.imageSmoothingEnabled = false;
-    screenContext.drawImage(source, 0, 0, canvas.width, canvas.height);
   }
 
   function showPicture(graphics) {
