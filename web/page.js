@@ -130,7 +130,9 @@
   // GPU, blending the pixels' edges (a whole-multiple canvas scaled down smoothly, as the window
   // does) cost twice the CPU of the whole page, for a difference of at most one screen pixel in a
   // pixel's width.
-  var screenContext = null;
+  canvas.width = 320;
+  canvas.height = 200;
+  var screenContext = canvas.getContext('2d', {alpha: false});
   var picture = null;  // where the program keeps the RGBA picture and its generation
   var paintedGeneration = -1;
   var layoutDirty = true;
@@ -143,11 +145,6 @@
     canvas.style.height = ch + 'px';
     canvas.style.left = Math.floor((w - cw) / 2) + 'px';
     canvas.style.top = Math.floor((h - ch) / 2) + 'px';
-    if (!screenContext) {
-      canvas.width = 320;
-      canvas.height = 200;
-      screenContext = canvas.getContext('2d', {alpha: false});
-    }
     layoutDirty = false;
   }
   window.addEventListener('resize', function () { layoutDirty = true; });
