@@ -19,7 +19,6 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -473,6 +472,10 @@ bool runInWindow(const MachineOptions& options, int argc, char** argv, int (*sho
     why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return false;
   }
+  // In place before SDL's video starts: SDL keeps the handler it finds then and puts it back
+  // before it closes its connections to the X server at the end, which is when the errors of
+  // the last wake-ups are read. Harmless on any other driver, since only Xlib calls it.
+  XErrorFilter xErrors;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why = SDL_GetError();
     return false;
@@ -484,9 +487,6 @@ bool runInWindow(const MachineOptions& options, int argc, char** argv, int (*sho
     why = "no window system answered";
     return false;
   }
-  // Until SDL has closed its connections to the X server, which is when the last errors are read.
-  std::optional<XErrorFilter> xErrors;
-  if (driver == "x11") xErrors.emplace();
   {
     auto window = std::make_unique<Window>();
     if (!window->open(why)) {

@@ -7,7 +7,9 @@
 
 // Installs, for as long as it lives, a handler that drops BadWindow errors of SendEvent requests
 // (the message was meant for a window that is gone, and nobody waits for it any more) and passes
-// every other error to the handler that was in place before. One at a time.
+// every other error to the handler that was in place before. One at a time. It must be in place
+// before SDL's video starts: SDL puts back the handler it found then before it closes its
+// connections, so a filter installed later is gone when the last errors are read.
 class XErrorFilter {
  public:
   XErrorFilter();

@@ -1,11 +1,14 @@
 // The window's X error filter on a private Xvfb display: a wake-up message to a window that is
 // gone is dropped, every other error still reaches the handler installed before it, and that
-// handler is back in place when the filter ends.
+// handler is back in place when the filter ends; installed before SDL's video starts, it is still
+// in force after SDL's video has ended, when SDL reads the last errors of its connections.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +69,30 @@ TEST(XErrorFilter, DropsOnlyWakeUpsToGoneWindowsAndPassesTheRestOn) {
   EXPECT_EQ(seen[0], std::make_pair(int(BadWindow), int(X_SendEvent)));
   XSetErrorHandler(before);
   XCloseDisplay(display);
+}
+
+TEST(XErrorFilter, InstalledBeforeSdlsVideoItOutlastsSdlsOwnHandler) {
+  XvfbDisplay x;
+  std::string why;
+  if (!x.start(why)) GTEST_SKIP() << why;
+  setenv("DISPLAY", x.display().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  Display* display = XOpenDisplay(x.display().c_str());
+  ASSERT_NE(display, nullptr);
+  const XErrorHandler before = XSetErrorHandler(&record);
+  seen.clear();
+  {
+    XErrorFilter filter;
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Quit();
+    // What SDL's closing connections read at this point: a wake-up to its window, gone.
+    sendWakeUp(display, goneWindow(display));
+    XSync(display, False);
+    EXPECT_TRUE(seen.empty()) << "SDL's end put back a handler that does not drop the wake-up";
+  }
+  XSetErrorHandler(before);
+  XCloseDisplay(display);
+  unsetenv("SDL_VIDEODRIVER");
 }
 
 }  // namespace
