@@ -95,6 +95,14 @@ mergeInto(LibraryManager.library, {
     return performance.now() / 1000 - ctx.currentTime;
   },
 
+  // The seconds of sound the browser's output could not render in time since the context
+  // began, which the listener heard as silence (Chromium's playback statistics, brought up to
+  // date about once a second); -1 where the browser does not count them.
+  morvane_audio_underrun: function() {
+    var stats = Module.audio ? Module.audio.playbackStats : null;
+    return stats && typeof stats.underrunDuration === 'number' ? stats.underrunDuration : -1;
+  },
+
   // The performance time (ms) at which context time t will be heard; -1 when unknown.
   morvane_audio_perf_at__deps: ['$morvaneOutputTimestamp'],
   morvane_audio_perf_at: function(t) {

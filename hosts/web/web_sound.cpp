@@ -3,9 +3,9 @@
 // a known context time. When the show could not mix in time (the page was in the background, a
 // long frame) the next block starts a new stretch a little after the context's present time, and
 // the frames of silence in between are counted as late. Silences of the browser's own output
-// (its audio thread kept from rendering in time by a busy system, which the page cannot see
-// otherwise) show as a growing lag of the context's clock behind the page's; they are counted as
-// late too.
+// (its audio thread kept from rendering in time by a busy system) are counted as late too: from
+// the browser's own count where it keeps one (Chromium), otherwise from the lag of the context's
+// clock behind the page's, which each of them makes grow.
 //
 // A browser may hold the audio context suspended for good (no sound output at all: Firefox
 // without a sound server) or stop running it in the middle of the show. The context's clock then
@@ -31,6 +31,7 @@ double morvane_audio_now();
 double morvane_audio_heard();
 double morvane_audio_perf_at(double contextTime);
 double morvane_audio_lag();
+double morvane_audio_underrun();
 void morvane_audio_play(const int16_t* samples, int frames, int channels, int rate, double when);
 void morvane_audio_cut(double from);
 void morvane_page_sound(int playing);
@@ -64,6 +65,7 @@ class WebDeviceOutput final : public SoundDeviceOutput {
   WebDeviceOutput(TimeBase& clock, int rate, int channels) : clock_(clock), rate_(rate), channels_(channels) {
     active = this;
     silentSinceNs_ = clock_.now();
+    countedUnderrun_ = std::max(0.0, morvane_audio_underrun());  // silences before it are not its own
   }
   ~WebDeviceOutput() override {
     detach();
@@ -206,6 +208,13 @@ class WebDeviceOutput final : public SoundDeviceOutput {
       countedFloor_ = std::numeric_limits<double>::quiet_NaN();
       return;
     }
+    if (const double underrun = morvane_audio_underrun(); underrun >= 0) {
+      if (underrun > countedUnderrun_) {
+        late_ += uint64_t((underrun - countedUnderrun_) * rate_ + 0.5);
+        countedUnderrun_ = underrun;
+      }
+      return;
+    }
     const double now = emscripten_get_now() / 1000;
     lags_.push_back({now, offset});
     while (lags_.front().at < now - outputFloorSeconds) lags_.pop_front();
@@ -289,6 +298,7 @@ class WebDeviceOutput final : public SoundDeviceOutput {
   };
   std::deque<Lag> lags_;  // the context's lag over the last second
   double countedFloor_ = std::numeric_limits<double>::quiet_NaN();
+  double countedUnderrun_ = 0;  // s of the browser's own count of silences already counted
 };
 
 class WebSound final : public HostSound {

@@ -14,6 +14,7 @@
 //   screen offers "Play again", which plays the show again;
 // - an audio context that never plays: the show goes on by the clock, saying it plays without
 //   sound, and follows the sound again once the context plays;
+// - silences the browser counts in its output are counted in lateFrames();
 // - the "Reduce flashing" checkbox is remembered, ?flashing chooses, and a reduced show plays.
 // Settings: MORVANE_WEB_DIR (the folder), MORVANE_NATIVE_DIR (native build: program and data),
 // MORVANE_WEB_SHOTS (where screenshots go).
@@ -378,6 +379,26 @@ test('an audio context that does not play: the show goes on in time without soun
   await page.click('#end');
   const end = await waitForEnd(page);
   assert.match(end.shown, /Shutdown code:0$/);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('silences the browser counts in its output are counted in lateFrames()', async () => {
+  // The browser's own count, as Chromium keeps it, set by the test instead of a busy machine.
+  const {page, errors} = await openPage('', (p) => p.addInitScript(() => {
+    window.underrunSeconds = 0;
+    Object.defineProperty(AudioContext.prototype, 'playbackStats', {
+      get: () => ({underrunDuration: window.underrunSeconds, underrunEvents: 0}),
+    });
+  }));
+  await page.click('#start');
+  await waitInPage(page, () => morvane.framesHeard() > 44100 / 2);
+  const late = await page.evaluate(() => morvane.lateFrames());
+  // More than the page could count itself in the test's time, however busy the machine.
+  await page.evaluate(() => { window.underrunSeconds = 20; });
+  await waitInPage(page, (n) => morvane.lateFrames() >= n + 20 * 44100, late);
+  await page.click('#end');
+  assert.match((await waitForEnd(page)).shown, /Shutdown code:0$/);
   assert.deepEqual(errors, []);
   await page.close();
 });
