@@ -3,9 +3,9 @@
 // a known context time. When the show could not mix in time (the page was in the background, a
 // long frame) the next block starts a new stretch a little after the context's present time, and
 // the frames of silence in between are counted as late. Silences of the browser's own output
-// (its audio thread kept from rendering in time by a busy system) are counted as late too: from
-// the browser's own count where it keeps one (Chromium), otherwise from the lag of the context's
-// clock behind the page's, which each of them makes grow.
+// (its audio thread or the sound server's stream kept from running in time by a busy system) are
+// counted as late too: each makes the lag of the context's clock behind the page's grow, and
+// Chromium counts those of its audio thread itself.
 //
 // A browser may hold the audio context suspended for good (no sound output at all: Firefox
 // without a sound server) or stop running it in the middle of the show. The context's clock then
@@ -50,11 +50,13 @@ constexpr int64_t silentAfterNs = 1'000'000'000;
 // where the clock will be once it starts.
 constexpr double clockAheadSeconds = 0.1;
 // The context's lag behind the page's clock jitters by up to the output's buffer (tens of
-// milliseconds: the context's time moves a buffer at a time) and drifts slowly where the device's
-// clock and the system's differ. A silence that was heard raises it for good: its floor, the
-// least lag over the last second, rises. A rise of the floor by more than a few milliseconds is
-// counted.
-constexpr double outputFloorSeconds = 1.0;
+// milliseconds: the context's time moves a buffer at a time), for a while by more when the
+// browser's audio thread is late and catches up, and drifts slowly where the device's clock and
+// the system's differ. A silence that was heard raises it for good: its floor, the least lag over
+// the last seconds, rises. A rise of the floor by more than a few milliseconds is counted. The
+// floor is taken over seconds, not one: with the deeper output buffers a busy machine needs, the
+// least lag of a single second rose and fell back several times a minute.
+constexpr double outputFloorSeconds = 5.0;
 constexpr double outputRiseSeconds = 0.004;
 
 class WebDeviceOutput;
@@ -118,7 +120,7 @@ class WebDeviceOutput final : public SoundDeviceOutput {
   }
 
   bool alive() override { return morvane_audio_state() != 2; }
-  uint64_t lateFrames() override { return late_; }
+  uint64_t lateFrames() override { return late_ + std::max(lagLate_, underrunLate_); }
   int rate() const override { return rate_; }
   int channels() const override { return channels_; }
 
@@ -201,30 +203,34 @@ class WebDeviceOutput final : public SoundDeviceOutput {
     return heard_;
   }
 
+  // Two counts of the same silences: the browser's own (Chromium's, of the times its audio thread
+  // was late) misses those of the sound server's stream, which the lag of the context's clock
+  // shows too; the larger is taken.
   void countOutputSilences() {
+    if (const double underrun = morvane_audio_underrun(); underrun > countedUnderrun_) {
+      underrunLate_ += uint64_t((underrun - countedUnderrun_) * rate_ + 0.5);
+      countedUnderrun_ = underrun;
+    }
     const double offset = morvane_audio_lag();
     if (std::isnan(offset) || onClock_) {
       lags_.clear();
+      lagsSince_ = std::numeric_limits<double>::quiet_NaN();
       countedFloor_ = std::numeric_limits<double>::quiet_NaN();
       return;
     }
-    if (const double underrun = morvane_audio_underrun(); underrun >= 0) {
-      if (underrun > countedUnderrun_) {
-        late_ += uint64_t((underrun - countedUnderrun_) * rate_ + 0.5);
-        countedUnderrun_ = underrun;
-      }
-      return;
-    }
     const double now = emscripten_get_now() / 1000;
+    if (std::isnan(lagsSince_)) lagsSince_ = now;
+    // Only the lags that can still be the least of the window are kept: each is less than the
+    // ones after it, so the first is the floor.
+    while (!lags_.empty() && lags_.back().lag >= offset) lags_.pop_back();
     lags_.push_back({now, offset});
     while (lags_.front().at < now - outputFloorSeconds) lags_.pop_front();
-    if (lags_.back().at - lags_.front().at < outputFloorSeconds / 2) return;  // too few yet
-    double floor = offset;
-    for (const Lag& l : lags_) floor = std::min(floor, l.lag);
+    if (now - lagsSince_ < outputFloorSeconds / 2) return;  // too few yet
+    const double floor = lags_.front().lag;
     if (std::isnan(countedFloor_) || floor < countedFloor_) {
       countedFloor_ = floor;  // the first floor, or the output's clock drifting
     } else if (floor > countedFloor_ + outputRiseSeconds) {
-      late_ += uint64_t((floor - countedFloor_) * rate_);
+      lagLate_ += uint64_t((floor - countedFloor_) * rate_);
       countedFloor_ = floor;
     }
   }
@@ -296,9 +302,12 @@ class WebDeviceOutput final : public SoundDeviceOutput {
   struct Lag {
     double at, lag;  // s of performance time, s
   };
-  std::deque<Lag> lags_;  // the context's lag over the last second
+  std::deque<Lag> lags_;  // the context's lag over the floor's window, rising
+  double lagsSince_ = std::numeric_limits<double>::quiet_NaN();  // s, when the window began
   double countedFloor_ = std::numeric_limits<double>::quiet_NaN();
-  double countedUnderrun_ = 0;  // s of the browser's own count of silences already counted
+  uint64_t lagLate_ = 0;        // frames of the output's silences, from its clock's lag
+  uint64_t underrunLate_ = 0;   // frames of the output's silences, from the browser's own count
+  double countedUnderrun_ = 0;  // s of the browser's own count already counted
 };
 
 class WebSound final : public HostSound {
