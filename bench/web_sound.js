@@ -47,7 +47,8 @@ async function main() {
       const stats = morvane.audio && morvane.audio.playbackStats;
       return {state: morvane.state, late: morvane.lateFrames(), trace: morvane.trace(), console: morvane.console.slice(-20),
         // (Firefox asks the sound server for outputLatency from the page's thread: not asked there.)
-        latency: stats ? [morvane.audio.baseLatency, morvane.audio.outputLatency] : null,
+        latency: morvane.audio && !/\bGecko\/\d/.test(navigator.userAgent) ?
+          [morvane.audio.baseLatency, morvane.audio.outputLatency] : null,
         underruns: stats ? [stats.underrunEvents, stats.underrunDuration] : null};
     });
     console.log(`${name}: ${r.state}, "${r.console.trim().split('\n').pop()}"; lateFrames(): ${r.late} ` +

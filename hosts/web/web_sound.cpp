@@ -58,6 +58,10 @@ constexpr double clockAheadSeconds = 0.1;
 // least lag of a single second rose and fell back several times a minute.
 constexpr double outputFloorSeconds = 5.0;
 constexpr double outputRiseSeconds = 0.004;
+// The floor follows a fall only as fast as two clocks drift apart (well beyond the 0.01 % of
+// sound devices): the lag also dips for a moment where the browser renders ahead to refill its
+// output, and a floor that fell with such a dip would count its return as a silence.
+constexpr double outputDriftPerSecond = 0.002;
 
 class WebDeviceOutput;
 WebDeviceOutput* active = nullptr;
@@ -227,12 +231,15 @@ class WebDeviceOutput final : public SoundDeviceOutput {
     while (lags_.front().at < now - outputFloorSeconds) lags_.pop_front();
     if (now - lagsSince_ < outputFloorSeconds / 2) return;  // too few yet
     const double floor = lags_.front().lag;
-    if (std::isnan(countedFloor_) || floor < countedFloor_) {
-      countedFloor_ = floor;  // the first floor, or the output's clock drifting
+    if (std::isnan(countedFloor_)) {
+      countedFloor_ = floor;
+    } else if (floor < countedFloor_) {
+      countedFloor_ = std::max(floor, countedFloor_ - outputDriftPerSecond * (now - flooredAt_));
     } else if (floor > countedFloor_ + outputRiseSeconds) {
       lagLate_ += uint64_t((floor - countedFloor_) * rate_);
       countedFloor_ = floor;
     }
+    flooredAt_ = now;
   }
 
   // Follows whether the context plays: running, and its clock moving.
@@ -305,6 +312,7 @@ class WebDeviceOutput final : public SoundDeviceOutput {
   std::deque<Lag> lags_;  // the context's lag over the floor's window, rising
   double lagsSince_ = std::numeric_limits<double>::quiet_NaN();  // s, when the window began
   double countedFloor_ = std::numeric_limits<double>::quiet_NaN();
+  double flooredAt_ = 0;        // s, when the counted floor was last compared
   uint64_t lagLate_ = 0;        // frames of the output's silences, from its clock's lag
   uint64_t underrunLate_ = 0;   // frames of the output's silences, from the browser's own count
   double countedUnderrun_ = 0;  // s of the browser's own count already counted

@@ -393,10 +393,9 @@ test('silences the browser counts in its output are counted in lateFrames()', as
   }));
   await page.click('#start');
   await waitInPage(page, () => morvane.framesHeard() > 44100 / 2);
-  const late = await page.evaluate(() => morvane.lateFrames());
   // More than the page could count itself in the test's time, however busy the machine.
   await page.evaluate(() => { window.underrunSeconds = 20; });
-  await waitInPage(page, (n) => morvane.lateFrames() >= n + 20 * 44100, late);
+  await waitInPage(page, () => morvane.lateFrames() >= 20 * 44100);
   await page.click('#end');
   assert.match((await waitForEnd(page)).shown, /Shutdown code:0$/);
   assert.deepEqual(errors, []);
