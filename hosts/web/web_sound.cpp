@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/machine_core.h"
+#include "sound_timing/output_lag_silences.h"
 
 extern "C" {
 int morvane_audio_state();
@@ -49,19 +50,6 @@ constexpr int64_t silentAfterNs = 1'000'000'000;
 // Mixed ahead of the clock while nothing plays: enough for a stretch on the context to begin
 // where the clock will be once it starts.
 constexpr double clockAheadSeconds = 0.1;
-// The context's lag behind the page's clock jitters by up to the output's buffer (tens of
-// milliseconds: the context's time moves a buffer at a time), for a while by more when the
-// browser's audio thread is late and catches up, and drifts slowly where the device's clock and
-// the system's differ. A silence that was heard raises it for good: its floor, the least lag over
-// the last seconds, rises. A rise of the floor by more than a few milliseconds is counted. The
-// floor is taken over seconds, not one: with the deeper output buffers a busy machine needs, the
-// least lag of a single second rose and fell back several times a minute.
-constexpr double outputFloorSeconds = 5.0;
-constexpr double outputRiseSeconds = 0.004;
-// The floor follows a fall only as fast as two clocks drift apart (well beyond the 0.01 % of
-// sound devices): the lag also dips for a moment where the browser renders ahead to refill its
-// output, and a floor that fell with such a dip would count its return as a silence.
-constexpr double outputDriftPerSecond = 0.002;
 
 class WebDeviceOutput;
 WebDeviceOutput* active = nullptr;
@@ -124,7 +112,7 @@ class WebDeviceOutput final : public SoundDeviceOutput {
   }
 
   bool alive() override { return morvane_audio_state() != 2; }
-  uint64_t lateFrames() override { return late_ + std::max(lagLate_, underrunLate_); }
+  uint64_t lateFrames() override { return late_ + std::max(lagSilences_.frames(), underrunLate_); }
   int rate() const override { return rate_; }
   int channels() const override { return channels_; }
 
@@ -215,31 +203,12 @@ class WebDeviceOutput final : public SoundDeviceOutput {
       underrunLate_ += uint64_t((underrun - countedUnderrun_) * rate_ + 0.5);
       countedUnderrun_ = underrun;
     }
-    const double offset = morvane_audio_lag();
-    if (std::isnan(offset) || onClock_) {
-      lags_.clear();
-      lagsSince_ = std::numeric_limits<double>::quiet_NaN();
-      countedFloor_ = std::numeric_limits<double>::quiet_NaN();
+    const double lag = morvane_audio_lag();
+    if (std::isnan(lag) || onClock_) {
+      lagSilences_.reset();
       return;
     }
-    const double now = emscripten_get_now() / 1000;
-    if (std::isnan(lagsSince_)) lagsSince_ = now;
-    // Only the lags that can still be the least of the window are kept: each is less than the
-    // ones after it, so the first is the floor.
-    while (!lags_.empty() && lags_.back().lag >= offset) lags_.pop_back();
-    lags_.push_back({now, offset});
-    while (lags_.front().at < now - outputFloorSeconds) lags_.pop_front();
-    if (now - lagsSince_ < outputFloorSeconds / 2) return;  // too few yet
-    const double floor = lags_.front().lag;
-    if (std::isnan(countedFloor_)) {
-      countedFloor_ = floor;
-    } else if (floor < countedFloor_) {
-      countedFloor_ = std::max(floor, countedFloor_ - outputDriftPerSecond * (now - flooredAt_));
-    } else if (floor > countedFloor_ + outputRiseSeconds) {
-      lagLate_ += uint64_t((floor - countedFloor_) * rate_);
-      countedFloor_ = floor;
-    }
-    flooredAt_ = now;
+    lagSilences_.add(emscripten_get_now() / 1000, lag);
   }
 
   // Follows whether the context plays: running, and its clock moving.
@@ -306,14 +275,7 @@ class WebDeviceOutput final : public SoundDeviceOutput {
   int64_t clockSinceNs_ = 0;     // when the song went by the clock
   double lastContextNow_ = -1;
   int64_t contextMovedNs_ = 0;   // when the context's clock was last seen moving
-  struct Lag {
-    double at, lag;  // s of performance time, s
-  };
-  std::deque<Lag> lags_;  // the context's lag over the floor's window, rising
-  double lagsSince_ = std::numeric_limits<double>::quiet_NaN();  // s, when the window began
-  double countedFloor_ = std::numeric_limits<double>::quiet_NaN();
-  double flooredAt_ = 0;        // s, when the counted floor was last compared
-  uint64_t lagLate_ = 0;        // frames of the output's silences, from its clock's lag
+  OutputLagSilences lagSilences_{rate_};  // the output's silences, from its clock's lag
   uint64_t underrunLate_ = 0;   // frames of the output's silences, from the browser's own count
   double countedUnderrun_ = 0;  // s of the browser's own count already counted
 };
