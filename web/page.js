@@ -411,11 +411,11 @@
 
   // ---- sound --------------------------------------------------------------------------------------
   // Made inside the visitor's click, so that the browser lets it play. Its output buffers are
-  // asked to be 50 ms deep: through PulseAudio, Chromium's 'playback' buffers (23 ms, 72 ms to the
-  // speaker) and 30 ms ones ran dry for a buffer or two in most whole shows on a quiet 2-core
-  // machine; 50 ms ones (about 140 ms to the speaker) in none. The pictures follow the song as it
-  // is heard, so the deeper output costs only this: the new song at the change of song is heard
-  // that much later, and the parts after it start that much later.
+  // asked to be 50 ms deep: through PulseAudio, Chromium's 'playback' buffers (23 ms, 72 ms to
+  // the speaker) and 30 ms ones ran dry for a buffer or two in every whole show on a quiet 2-core
+  // machine; 50 ms ones (140-160 ms to the speaker) in one of six. The pictures follow the song as
+  // it is heard, so the deeper output costs only this: the new song at the change of song is
+  // heard that much later, and the parts after it start that much later.
   var soundLine = '';
   function makeAudioContext() {
     var Context = window.AudioContext || window.webkitAudioContext;
