@@ -4,20 +4,26 @@
 # program). Prints per browser the silences in the recording (runs of 10 ms or more of exact
 # zeros) beside those of the virtual run's own sound, the silence the page counted in
 # lateFrames(), and each part's start against the native virtual run.
-# Usage: bench/web_sound.sh [--live] [chromium|firefox ...]   (default both; 200 s each)
+# Usage: bench/web_sound.sh [--live|--tone] [chromium|firefox ...]   (default both; 200 s each)
 #   --live  also plays the native program live on the same server first (200 s more) and
 #           prints each part's start against that run too: the native program has its own
 #           output latency and change of song, so this is the like-for-like comparison
+#   --tone  plays no show: a blank page plays a steady tone for 200 s through an audio context
+#           made as the page makes it (bench/browser_tone.js), so the silences in the recording
+#           are those of the browser's own output on this machine; TONE_LATENCY=HINT sets
+#           another latency hint (seconds, or playback, balanced, interactive)
 #   WEB=DIR plays another build of the page than build/web/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
 live=0
+tone=0
 if [ "${1:-}" = --live ]; then live=1; shift; fi
+if [ "${1:-}" = --tone ]; then tone=1; shift; fi
 browsers=("$@")
 [ ${#browsers[@]} -gt 0 ] || browsers=(chromium firefox)
 web=${WEB:-build/web}
-[ -f "$web/morvane.wasm" ] || { echo "bench/web_sound.sh: build $web first (scripts/build-web.sh)" >&2; exit 1; }
+[ $tone = 1 ] || [ -f "$web/morvane.wasm" ] || { echo "bench/web_sound.sh: build $web first (scripts/build-web.sh)" >&2; exit 1; }
 . tests/web/setup.sh
 work=$(mktemp -d)
 recorder=
@@ -28,6 +34,21 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+
+if [ $tone = 1 ]; then
+  server=$(scripts/pulse-server.sh start "$work/pulse")
+  echo "uptime: $(uptime)"
+  for b in "${browsers[@]}"; do
+    parec --server="$server" -d null.monitor --format=s16le --rate=44100 --channels=2 --raw >"$work/$b.raw" &
+    recorder=$!
+    PULSE_SERVER=$server NODE_PATH=$web_node_modules node bench/browser_tone.js "$b" 200 ${TONE_LATENCY:+"$TONE_LATENCY"}
+    kill "$recorder"
+    wait "$recorder" 2>/dev/null || true
+    recorder=
+    node bench/silences.js "$work/$b.raw"
+  done
+  exit 0
+fi
 
 # The native virtual run: its trace and its sound.
 (cd "$work" && for f in vt.dat intro.xm main.xm; do ln -s "$top/build/$f" .; done &&
