@@ -6,7 +6,7 @@
 //   (playwright-core and puppeteer-core on NODE_PATH; LATENCY_HINT seconds or a category,
 //   0.05 by default, as web/page.js asks)
 'use strict';
-const {openBrowser} = require('./web_browser.js');
+const {openBrowser, outputFigures, describeOutput} = require('./web_browser.js');
 
 async function main() {
   const [name, seconds, hintArg = '0.05'] = process.argv.slice(2);
@@ -24,19 +24,14 @@ async function main() {
       window.toneContext = context;
     }, hint);
     await new Promise((resolve) => setTimeout(resolve, Number(seconds) * 1000));
+    const output = await page.evaluate(outputFigures, ['toneContext']);
     const r = await page.evaluate(async () => {
-      const context = window.toneContext;
-      const stats = context.playbackStats;
-      // (Firefox asks the sound server for outputLatency from the page's thread: not asked there.)
-      const r = {state: context.state, played: context.currentTime,
-        latency: /\bGecko\/\d/.test(navigator.userAgent) ? null : [context.baseLatency, context.outputLatency],
-        underruns: stats ? [stats.underrunEvents, stats.underrunDuration] : null};
-      await context.close();  // the tone ends here, not in the middle of the browser's closing
+      const r = {state: toneContext.state, played: toneContext.currentTime};
+      await toneContext.close();  // the tone ends here, not in the middle of the browser's closing
       return r;
     });
     console.log(`${name}, tone, latencyHint ${JSON.stringify(hint)}: ${r.state}, ${r.played.toFixed(1)} s played` +
-      (r.underruns ? `; the browser's own count: ${r.underruns[0]} underruns, ${(r.underruns[1] * 1000).toFixed(0)} ms` : '') +
-      (r.latency ? `; latency base ${(r.latency[0] * 1000).toFixed(0)} ms, output ${(r.latency[1] * 1000).toFixed(0)} ms` : ''));
+      describeOutput(output));
   } finally {
     await browser.close();
   }

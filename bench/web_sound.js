@@ -9,7 +9,7 @@
 'use strict';
 const fs = require('node:fs');
 const {serve} = require('../tests/web/serve.js');
-const {openBrowser} = require('./web_browser.js');
+const {openBrowser, outputFigures, describeOutput} = require('./web_browser.js');
 
 function enters(trace) {
   const parts = [];
@@ -43,18 +43,11 @@ async function main() {
     await page.goto(address);
     await page.click('#start');
     await waitFor(() => morvane.state === 'ended' || morvane.state === 'failed');
-    const r = await page.evaluate(() => {
-      const stats = morvane.audio && morvane.audio.playbackStats;
-      return {state: morvane.state, late: morvane.lateFrames(), trace: morvane.trace(), console: morvane.console.slice(-20),
-        // (Firefox asks the sound server for outputLatency from the page's thread: not asked there.)
-        latency: morvane.audio && !/\bGecko\/\d/.test(navigator.userAgent) ?
-          [morvane.audio.baseLatency, morvane.audio.outputLatency] : null,
-        underruns: stats ? [stats.underrunEvents, stats.underrunDuration] : null};
-    });
+    const r = await page.evaluate(() => ({state: morvane.state, late: morvane.lateFrames(), trace: morvane.trace(),
+      console: morvane.console.slice(-20)}));
+    const output = await page.evaluate(outputFigures, ['morvane', 'audio']);
     console.log(`${name}: ${r.state}, "${r.console.trim().split('\n').pop()}"; lateFrames(): ${r.late} ` +
-      `(${(r.late / 44.1).toFixed(0)} ms of silence counted)` +
-      (r.underruns ? `; the browser's own count: ${r.underruns[0]} underruns, ${(r.underruns[1] * 1000).toFixed(0)} ms` : '') +
-      (r.latency ? `; latency base ${(r.latency[0] * 1000).toFixed(0)} ms, output ${(r.latency[1] * 1000).toFixed(0)} ms` : ''));
+      `(${(r.late / 44.1).toFixed(0)} ms of silence counted)${describeOutput(output)}`);
     const page_ = enters(r.trace);
     console.log(`${name}: part starts against the native virtual run (ms): ` +
       `${against(enters(fs.readFileSync(nativeTrace, 'utf8')), page_)}`);

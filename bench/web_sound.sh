@@ -35,17 +35,25 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+# record NAME COMMAND...: runs COMMAND on the server while its sink's monitor is recorded, then
+# prints the silences in the recording.
+record() {
+  local name=$1
+  shift
+  parec --server="$server" -d null.monitor --format=s16le --rate=44100 --channels=2 --raw >"$work/$name.raw" &
+  recorder=$!
+  PULSE_SERVER=$server NODE_PATH=$web_node_modules "$@"
+  kill "$recorder"
+  wait "$recorder" 2>/dev/null || true
+  recorder=
+  node bench/silences.js "$work/$name.raw"
+}
+
 if [ $tone = 1 ]; then
   server=$(scripts/pulse-server.sh start "$work/pulse")
   echo "uptime: $(uptime)"
   for b in "${browsers[@]}"; do
-    parec --server="$server" -d null.monitor --format=s16le --rate=44100 --channels=2 --raw >"$work/$b.raw" &
-    recorder=$!
-    PULSE_SERVER=$server NODE_PATH=$web_node_modules node bench/browser_tone.js "$b" 200 ${TONE_LATENCY:+"$TONE_LATENCY"}
-    kill "$recorder"
-    wait "$recorder" 2>/dev/null || true
-    recorder=
-    node bench/silences.js "$work/$b.raw"
+    record "$b" node bench/browser_tone.js "$b" 200 ${TONE_LATENCY:+"$TONE_LATENCY"}
   done
   exit 0
 fi
@@ -66,11 +74,5 @@ if [ $live = 1 ]; then
   echo "native, live: $(NODE_PATH= node bench/web_sound.js --compare "$work/native.trace" "$live_trace")"
 fi
 for b in "${browsers[@]}"; do
-  parec --server="$server" -d null.monitor --format=s16le --rate=44100 --channels=2 --raw >"$work/$b.raw" &
-  recorder=$!
-  PULSE_SERVER=$server NODE_PATH=$web_node_modules node bench/web_sound.js "$web" "$work/native.trace" "$b" ${live_trace:+"$live_trace"}
-  kill "$recorder"
-  wait "$recorder" 2>/dev/null || true
-  recorder=
-  node bench/silences.js "$work/$b.raw"
+  record "$b" node bench/web_sound.js "$web" "$work/native.trace" "$b" ${live_trace:+"$live_trace"}
 done

@@ -17,7 +17,7 @@ void OutputLagSilences::add(double now, double lag) {
 }
 
 void OutputLagSilences::countSecond() {
-  constexpr size_t n = size_t(secondsPerFloor);
+  constexpr auto n = size_t(secondsPerFloor);
   while (seconds_.size() > n) seconds_.pop_front();
   if (seconds_.size() < n) return;  // too few yet
   std::array<double, n> least;

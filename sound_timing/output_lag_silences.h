@@ -16,7 +16,7 @@ class OutputLagSilences {
   // the system's differ. So the floor is the median of the least lags of the last few seconds,
   // each second on its own: neither a second that stayed high nor one that dipped moves it, a
   // drift does, and a silence raises it for good.
-  static constexpr double secondsPerFloor = 5;
+  static constexpr int secondsPerFloor = 5;
   // A rise of the floor by more than this is a silence.
   static constexpr double riseSeconds = 0.004;
 
