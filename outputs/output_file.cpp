@@ -129,12 +129,25 @@ bool OutputFile::open(const std::string& path, std::string& error) {
     return false;
   }
   file_ = fdopen(fd, "wb+");
+  seekable_ = file_ != nullptr;
   if (file_) return true;
   error = std::strerror(errno);
   close(fd);
   unlink(temporary_.c_str());
   temporary_.clear();
   return false;
+}
+
+bool OutputFile::openInPlace(const std::string& path, std::string& error) {
+  discard();
+  target_ = path;
+  file_ = std::fopen(path.c_str(), "wb+e");
+  if (!file_) {
+    error = std::strerror(errno);
+    return false;
+  }
+  seekable_ = true;
+  return true;
 }
 
 bool OutputFile::write(const void* bytes, size_t size) {
@@ -175,6 +188,7 @@ bool OutputFile::commit(std::string& error) {
   if (failure == 0 && std::fflush(file_) != 0) failure = errno ? errno : EIO;
   if (std::fclose(file_) != 0 && failure == 0) failure = errno;
   file_ = nullptr;
+  seekable_ = false;
   if (failure == 0 && !temporary_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0) failure = errno;
   if (failure != 0) {
     error = std::strerror(failure);
@@ -188,6 +202,7 @@ bool OutputFile::commit(std::string& error) {
 void OutputFile::discard() {
   if (file_) std::fclose(file_);
   failure_ = 0;
+  seekable_ = false;
   file_ = nullptr;
   if (!temporary_.empty()) unlink(temporary_.c_str());
   temporary_.clear();

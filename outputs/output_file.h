@@ -17,6 +17,9 @@ class OutputFile {
 
   // Opens for writing; false with the reason (strerror) in `error`.
   bool open(const std::string& path, std::string& error);
+  // Opens a regular file that is the caller's own (a temporary it made) and writes it in place:
+  // nothing is renamed at the commit, and a discard leaves the file to the caller.
+  bool openInPlace(const std::string& path, std::string& error);
   bool isOpen() const { return file_ != nullptr; }
   // Writes all bytes; false once any write failed (the first failure is kept for commit()).
   bool write(const void* bytes, size_t size);
@@ -30,7 +33,7 @@ class OutputFile {
   // The first write failure so far (0: none).
   int failure() const { return failure_; }
   // Whether the file can be read back and sought in (a regular file, not a device).
-  bool aside() const { return !temporary_.empty(); }
+  bool seekable() const { return seekable_; }
   // Flushes and closes, then puts the file in place; false with the reason when any write
   // failed. On failure the temporary file is gone.
   bool commit(std::string& error);
@@ -43,6 +46,7 @@ class OutputFile {
   std::string target_, temporary_;
   std::FILE* file_ = nullptr;
   int failure_ = 0;
+  bool seekable_ = false;
 };
 
 // Creates a new file beside `target` under a name no other file has (".NAME.PID<tag>.part",

@@ -1,13 +1,11 @@
-// WAV output of the virtual speaker (RIFF, PCM, 16-bit little-endian).
+// WAV output of the machine's sound (RIFF, PCM, 16-bit little-endian).
 #include "outputs/wav_writer.h"
 
 #include <algorithm>
-#include <cstring>
-#include <vector>
-
-#include "outputs/run_outputs.h"
 
 namespace {
+constexpr long headerBytes = 44;
+
 void put32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
@@ -42,35 +40,16 @@ std::vector<uint8_t> pcm16Bytes(const int16_t* samples, size_t count) {
   return bytes;
 }
 
-WavWriter::WavWriter(const std::string& path, int rate, int channels)
-    : path_(path), rate_(rate), channels_(channels) {
-  std::string reason;
-  if (!file_.open(path, reason)) {
-    fail(reason);
-    return;
-  }
-  // The header is written again with the length when the file is complete.
+WavWriter::WavWriter(OutputFile& file, int rate, int channels, uint64_t first)
+    : file_(file), rate_(rate), channels_(channels), first_(first) {
+  // Written again with the lengths when the file is complete.
   const auto h = wavHeader(rate_, channels_, 0);
   put(h.data(), h.size());
 }
 
-WavWriter::~WavWriter() {
-  if (file_.isOpen()) finish(frames_);
-}
-
-void WavWriter::fail(const std::string& reason) {
-  file_.discard();
-  reportOutputFailure("cannot write the sound file " + path_ + ": " + reason);
-}
-
-void WavWriter::put(const void* bytes, size_t size) {
-  if (!file_.isOpen()) return;
-  if (!file_.write(bytes, size)) fail(std::strerror(file_.failure()));
-}
-
 void WavWriter::padTo(uint64_t frame) {
   static const std::vector<int16_t> silence(4096 * 2, 0);
-  while (frames_ < frame && file_.isOpen()) {
+  while (frames_ < frame && file_.failure() == 0) {
     const uint64_t n = std::min<uint64_t>(frame - frames_, 4096 * 2 / uint64_t(channels_));
     put(silence.data(), size_t(n) * size_t(channels_) * 2);
     frames_ += n;
@@ -78,21 +57,26 @@ void WavWriter::padTo(uint64_t frame) {
 }
 
 void WavWriter::write(uint64_t at, const int16_t* samples, int frames) {
-  if (!file_.isOpen()) return;
-  padTo(at);
-  const std::vector<uint8_t> bytes = pcm16Bytes(samples, size_t(frames) * size_t(channels_));
+  const uint64_t skip = at < first_ ? std::min<uint64_t>(first_ - at, uint64_t(frames)) : 0;
+  if (skip == uint64_t(frames) || file_.failure() != 0) return;
+  padTo(at + skip - first_);
+  const size_t count = size_t(uint64_t(frames) - skip) * size_t(channels_);
+  const std::vector<uint8_t> bytes = pcm16Bytes(samples + skip * uint64_t(channels_), count);
   put(bytes.data(), bytes.size());
-  frames_ += uint64_t(frames);
+  frames_ += uint64_t(frames) - skip;
 }
 
-void WavWriter::finish(uint64_t endFrame) {
-  if (!file_.isOpen()) return;
-  padTo(endFrame);
+void WavWriter::finish(uint64_t end, bool exact) {
+  const uint64_t count = end > first_ ? end - first_ : 0;
+  const long frameBytes = long(channels_) * 2;
+  if (exact && frames_ > count && file_.truncate(headerBytes + long(count) * frameBytes)) {
+    frames_ = count;
+    file_.seekToEnd();
+  }
+  padTo(count);
   // A device or a pipe cannot go back to the header; it keeps the one written first.
-  if (file_.aside() && file_.seek(0)) {
+  if (file_.seekable() && file_.seek(0)) {
     const auto h = wavHeader(rate_, channels_, frames_);
     put(h.data(), h.size());
   }
-  std::string reason;
-  if (file_.isOpen() && !file_.commit(reason)) fail(reason);
 }

@@ -1,12 +1,11 @@
-// A 16-bit PCM WAV file written as the machine's speaker plays: samples land at their frame
-// position on the machine clock, and silence fills every gap. The file is written aside and put
-// in place when the run ends; a write that fails is said in one line, the file is dropped and
-// the run ends with status 1.
+// The 16-bit PCM WAV format of the machine's sound, written as the sound plays: samples land at
+// their frame position in the stream, silence fills every gap, and the header's lengths are
+// written once the file is complete (where the file can seek; a pipe keeps the first header).
+// The MORVANE_WAV file (sound_file.h) and the capture's sound both write through it.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "outputs/output_file.h"
@@ -18,26 +17,28 @@ std::vector<uint8_t> pcm16Bytes(const int16_t* samples, size_t count);
 
 class WavWriter {
  public:
-  WavWriter(const std::string& path, int rate, int channels);
-  ~WavWriter();
+  // Into `file`, open already, which the caller commits. The file holds the stream's frames
+  // from `first` on.
+  WavWriter(OutputFile& file, int rate, int channels, uint64_t first = 0);
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;
 
   int rate() const { return rate_; }
-  // Writes frames starting at frame position `at`; a position behind what is written already
-  // appends.
+  int channels() const { return channels_; }
+  // Frames from stream position `at`; a position behind what is written already appends (songs
+  // follow each other, so nothing real overlaps).
   void write(uint64_t at, const int16_t* samples, int frames);
-  // Pads with silence up to `endFrame` and completes the header.
-  void finish(uint64_t endFrame);
+  // Pads with silence up to stream position `end` and completes the header; with `exact`, frames
+  // written past `end` are cut off first. A failure is the file's (OutputFile::failure).
+  void finish(uint64_t end, bool exact = false);
 
  private:
   void padTo(uint64_t frame);
-  void put(const void* bytes, size_t size);
-  void fail(const std::string& reason);
+  void put(const void* bytes, size_t size) { file_.write(bytes, size); }
 
-  std::string path_;
-  OutputFile file_;
+  OutputFile& file_;
   int rate_;
   int channels_;
-  uint64_t frames_ = 0;
+  uint64_t first_;
+  uint64_t frames_ = 0;  // in the file
 };

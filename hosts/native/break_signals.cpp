@@ -6,13 +6,13 @@
 
 #include <atomic>
 
-#include "platform/machine_core.h"
+#include "platform/host.h"
 #include "hosts/terminal/terminal_keys.h"
 
 namespace {
 constexpr int breakSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-std::atomic<Machine*> target{nullptr};
+std::atomic<VirtualPc*> target{nullptr};
 std::atomic<int> breaks{0};
 
 void onBreakSignal(int signal) {
@@ -29,7 +29,7 @@ void onBreakSignal(int signal) {
     }
     _exit(128 + signal);
   }
-  if (Machine* m = target.load()) m->requestBreak();
+  if (VirtualPc* m = target.load()) m->requestBreak();
 }
 
 void setHandlers() {
@@ -57,7 +57,7 @@ void catchBreakSignals() {
 }
 
 // The signal mask is left alone: a backend may keep the signals for one thread of its own.
-void installBreakSignals(Machine* machine) {
+void installBreakSignals(VirtualPc* machine) {
   setHandlers();
   target.store(machine);
   // A break that came before the machine existed.

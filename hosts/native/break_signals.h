@@ -9,12 +9,12 @@
 
 #include <signal.h>
 
-class Machine;
+class VirtualPc;
 
 // Adds the break signals to `set`.
 void addBreakSignals(sigset_t& set);
 // Installs the handlers with no machine yet, and lets the signals through even when the
 // process was started with them blocked.
 void catchBreakSignals();
-void installBreakSignals(Machine* machine);
+void installBreakSignals(VirtualPc* machine);
 void removeBreakSignals();

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "sound_timing/latency_playhead.h"
-#include "platform/machine_core.h"
+#include "platform/host.h"
 #include "sound_timing/mix_ahead.h"
 #include "hosts/pulse/pulse_backend.h"
 #include "hosts/native/signals_blocked.h"

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "platform/host.h"
-
-class HostSound;
+#include "run/run_settings.h"
 
 // Sound devices through SDL's audio subsystem; null when it cannot start.
 std::unique_ptr<HostSound> openSdlSound();
 
-// Runs the show with a window. Returns false, with the reason in `why` and nothing started, when
-// no display can be opened; otherwise true with the process's exit status in `status`.
-bool runInWindow(const MachineOptions& options, int argc, char** argv, int (*showMain)(int, char**), int& status,
+// Runs the show with a window, playing on `sound`. Returns false, with the reason in `why` and
+// nothing started, when no display can be opened; otherwise true with the process's exit status
+// in `status`.
+bool runInWindow(const RunSettings& settings, HostSoundFactory sound, int argc, char** argv, int (*showMain)(int, char**), int& status,
                  std::string& why);

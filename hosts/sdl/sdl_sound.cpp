@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine_core.h"
+#include "platform/host.h"
 #include "sound_timing/mix_ahead.h"
 #include "sound_timing/playhead_estimate.h"
 #include "hosts/sdl/sdl_backend.h"

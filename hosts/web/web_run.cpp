@@ -9,10 +9,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/machine_core.h"
 #include "platform/regular_file.h"
-#include "outputs/run_outputs.h"
-#include "platform/show_main.h"
+#include "run/show_run.h"
 #include "hosts/web/web_screen.h"
 #include "hosts/web/web_sound.h"
 #include "hosts/web/web_time.h"
@@ -23,7 +21,7 @@ int morvane_page_file_pending(const char* path);
 }
 
 namespace {
-Machine* running = nullptr;
+VirtualPc* running = nullptr;
 double lateFramesAtEnd = 0;  // what the last show counted, for a look after it ended
 double heldBackAtEnd = 0;
 const FlashLimiter* activeLimiter = nullptr;
@@ -37,46 +35,45 @@ void waitForPageFile(const char* path) {
 }
 
 int runOnPage(int argc, char** argv, int (*showMain)(int, char**)) {
-  MachineOptions options;
+  RunSettings settings;
   std::string error;
-  if (!machineOptionsFromEnvironment(options, error)) {
+  if (!runSettingsFromEnvironment(settings, error)) {
     std::fprintf(stderr, "morvane: %s\n", error.c_str());
     return 1;
   }
-  std::unique_ptr<TimeBase> time;
-  if (options.virtualTime) {
-    time = std::make_unique<WebVirtualTime>();
+  Frontend frontend;
+  if (settings.machine.virtualTime) {
+    frontend.time = std::make_unique<WebVirtualTime>();
   } else {
-    time = std::make_unique<WebRealTime>(serviceWebSound);
+    frontend.time = std::make_unique<WebRealTime>(serviceWebSound);
   }
+  frontend.sound = [](const std::function<bool()>&) { return openWebSound(); };
   // A run that starts later in the show gets there in virtual time that still lets the page
   // paint and take keys now and then.
-  Machine machine(options, std::move(time), openWebSound, std::make_unique<WebVirtualTime>());
+  frontend.prelude = std::make_unique<WebVirtualTime>();
+  // The page cannot write picture files: it gives checksums of the pictures instead.
+  frontend.shots = [](const std::string&, const std::vector<uint32_t>& timesMs) {
+    return std::make_unique<FrameSums>(timesMs);
+  };
+  ShowRun run(settings, std::move(frontend));
   setDataFileWait(waitForPageFile);
-  running = &machine;
-  std::unique_ptr<FlashLimiter> limiter;
-  if (options.flashing == Flashing::Reduced) limiter = std::make_unique<FlashLimiter>();
-  WebScreen screen(limiter.get());
-  activeLimiter = limiter.get();
+  running = &run.machine();
+  WebScreen screen(run.limiter());
+  activeLimiter = run.limiter();
   heldBackAtEnd = 0;
-  machine.addObserver(&screen);
-  FrameSums sums(options.shotTimesMs);
-  if (!options.shotTimesMs.empty()) machine.addObserver(&sums);
-  const int status = morvane_run_show_main(argc, argv, showMain);
-  lateFramesAtEnd = double(machine.soundLateFrames());
-  heldBackAtEnd = limiter ? double(limiter->heldBack()) : 0.0;
+  running->addObserver(&screen);
+  const int status = run.play(argc, argv, showMain);
+  lateFramesAtEnd = double(running->soundLateFrames());
+  heldBackAtEnd = activeLimiter ? double(activeLimiter->heldBack()) : 0.0;
   activeLimiter = nullptr;
-  machine.finish();
   running = nullptr;
-  return status;
+  // The trace and the other files the run writes are put in place now; one that failed makes it 1.
+  return run.finish(status);
 }
 }  // namespace
 
 int runVirtualPc(int argc, char** argv, int (*showMain)(int, char**)) {
-  int status = runOnPage(argc, argv, showMain);
-  // The trace and the other side outputs are put in place now; one that failed makes it 1.
-  completeRunOutputs();
-  if (anyOutputFailed()) status = 1;
+  const int status = runOnPage(argc, argv, showMain);
   std::fflush(stdout);
   std::fflush(stderr);
   morvane_page_ended(status);

@@ -23,7 +23,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/machine_core.h"
+#include "platform/host.h"
 #include "sound_timing/output_lag_silences.h"
 
 extern "C" {

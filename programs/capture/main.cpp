@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
-#include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,11 +21,10 @@
 
 #include "music/sound_settings.h"
 #include "platform/data_files.h"
-#include "platform/host.h"
-#include "platform/machine.h"
 #include "outputs/output_file.h"
-#include "outputs/run_outputs.h"
+#include "platform/machine.h"
 #include "platform/std_descriptors.h"
+#include "run/show_run.h"
 #include "show/driver.h"
 #include "programs/capture/encoding.h"
 #include "programs/capture/ffmpeg_process.h"
@@ -36,7 +34,7 @@
 #include "programs/capture/options.h"
 #include "programs/capture/progress.h"
 #include "programs/capture/show_length.h"
-#include "programs/capture/show_output.h"
+#include "run/show_output.h"
 #include "programs/capture/sound_span.h"
 #include "programs/capture/video_sinks.h"
 
@@ -258,17 +256,23 @@ int main(int argc, char** argv) {
   int64_t endNs = 0;
   uint64_t frames = 0;
   std::unique_ptr<SoundSpan> soundSpan;
+  bool outputsFailed = false;
   {
-    VirtualPc pc;
-    std::unique_ptr<FlashLimiter> limiter;
-    if (options.flashing == Flashing::Reduced) limiter = std::make_unique<FlashLimiter>(options.fps);
+    RunSettings settings;
+    settings.machine.virtualTime = true;
+    settings.flashing = options.flashing;
+    Frontend frontend;
+    frontend.time = makeTimeBase(true);
+    frontend.picturesPerSecond = options.fps;
+    ShowRun run(settings, std::move(frontend));
+    VirtualPc& pc = run.machine();
     FramePicker picker(
         options.fps, options.fromNs, options.toNs, *sink,
         [&] {
           stopped = true;
           pc.requestBreak();
         },
-        limiter.get());
+        run.limiter());
     ProgressObserver progressObserver(progress, length, picker.startNs(), options.toNs);
     pc.addObserver(&picker);
     pc.addObserver(&progressObserver);
@@ -279,15 +283,10 @@ int main(int argc, char** argv) {
       pc.addSoundObserver(soundSpan.get());
     }
     ShowOutput showOutput;
-    try {
-      char name[] = "morvane";
-      char* showArgv[] = {name, nullptr};
-      status = pc.run([&] { showMain(1, showArgv); });
-    } catch (const std::exception& e) {
-      failure = std::string("internal error: ") + e.what();
-    }
-    pc.finish();
-    completeRunOutputs();
+    char name[] = "morvane";
+    char* showArgv[] = {name, nullptr};
+    status = run.play(1, showArgv, showMain);
+    outputsFailed = run.finish(0) != 0;
     const std::string printed = showOutput.release();
     endNs = pc.nowNs();
     Scanout last;
@@ -352,5 +351,5 @@ int main(int argc, char** argv) {
                static_cast<unsigned long long>(frames), double(frames) / options.fps, options.fps,
                options.output.c_str());
   // A side output of the show (its trace) that failed has said so already.
-  return anyOutputFailed() ? 1 : 0;
+  return outputsFailed ? 1 : 0;
 }

@@ -11,7 +11,7 @@
 #include "flashing/flash_watch.h"
 #include "platform/host.h"
 #include "platform/std_descriptors.h"
-#include "programs/capture/show_output.h"
+#include "run/show_output.h"
 #include "show/driver.h"
 
 namespace {

@@ -67,7 +67,7 @@ TEST_F(InstalledDesktopFiles, TheShowsManualNamesEverySettingTheProgramReads) {
   }
   // Every MORVANE_ setting named in the program's own sources.
   const ShellRun names = shell("cd " + shellQuoted(MORVANE_SOURCE_DIR) +
-                               " && grep -rhoE '\"MORVANE_[A-Z_]+' platform hosts music show outputs sound_timing"
+                               " && grep -rhoE '\"MORVANE_[A-Z_]+' platform run hosts music show outputs sound_timing flashing"
                                " | sort -u");
   ASSERT_EQ(names.status, 0) << names.output;
   std::istringstream lines(names.output);

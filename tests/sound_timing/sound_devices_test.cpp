@@ -61,7 +61,7 @@ struct RealMachine {
   int starts = 0;
   std::unique_ptr<Machine> machine;
   explicit RealMachine(bool hostFails = false, const MachineOptions& options = {}) {
-    machine = std::make_unique<Machine>(options, makeTimeBase(false), [this, hostFails] {
+    machine = std::make_unique<Machine>(options, makeTimeBase(false), [this, hostFails](const std::function<bool()>&) {
       ++starts;
       auto h = std::make_unique<FakeHost>();
       h->failOpen = hostFails;

@@ -1,19 +1,16 @@
-// Starting the virtual PC: the backend is chosen from the environment (virtual time, a window,
-// or real time without a window when no display can be opened), then the show's main runs on it.
-#include <pthread.h>
-#include <signal.h>
-
+// Starting the virtual PC natively: the backend is chosen from the environment (virtual time, a
+// window, or real time without a window when no display can be opened), then the show's main
+// runs on it.
 #include <cstdio>
 
 #include "hosts/native/break_signals.h"
-#include "outputs/frame_shots.h"
-#include "hosts/native/host_sound.h"
-#include "platform/machine_core.h"
-#include "outputs/run_outputs.h"
+#include "hosts/start/host_sound.h"
+#include "hosts/native/native_frontend.h"
 #include "hosts/sdl/sdl_backend.h"
-#include "platform/show_main.h"
-#include "platform/std_descriptors.h"
 #include "hosts/terminal/terminal_keys.h"
+#include "outputs/frame_shots.h"
+#include "platform/std_descriptors.h"
+#include "run/show_run.h"
 
 namespace {
 
@@ -41,36 +38,25 @@ class NoWindowNotice : public ScanoutObserver {
   bool said_ = false;
 };
 
-int runHeadless(const MachineOptions& options, int argc, char** argv, int (*showMain)(int, char**),
+// Real time or virtual time on this thread; in real time the terminal's keys are the show's.
+int runHeadless(const RunSettings& settings, int argc, char** argv, int (*showMain)(int, char**),
                 NoWindowNotice* notice = nullptr) {
   // The host's sound system starts only when the show asks for a device.
-  Machine machine(options, makeTimeBase(options.virtualTime), [notice] {
-    if (notice) notice->say();
-    return openHostSound();
-  });
-  std::unique_ptr<FrameShots> shots;
-  if (!options.shotTimesMs.empty()) {
-    shots = std::make_unique<FrameShots>(options.shotsDir, options.shotTimesMs);
-    machine.addObserver(shots.get());
-  }
+  ShowRun run(settings, nativeFrontend(settings.machine.virtualTime, [notice](const std::function<bool()>& stop) {
+                if (notice) notice->say();
+                return openHostSound(stop);
+              }));
+  VirtualPc& machine = run.machine();
   if (notice) machine.addObserver(notice);
   TerminalKeys terminal;
-  if (!options.virtualTime) {
+  if (!settings.machine.virtualTime) {
     machine.addObserver(&terminal);
     machine.setKeySource([&terminal] { return terminal.poll(); });
   }
   installBreakSignals(&machine);
-  const int status = morvane_run_show_main(argc, argv, showMain);
+  const int status = run.play(argc, argv, showMain);
   removeBreakSignals();
-  machine.finish();
-  return status;
-}
-
-// The run's side outputs (trace, WAV, frame shots) are completed after the show; one that could
-// not be written makes the status 1, whatever the show's own code.
-int withOutputs(int status) {
-  completeRunOutputs();
-  return anyOutputFailed() ? 1 : status;
+  return run.finish(status);
 }
 
 }  // namespace
@@ -80,23 +66,23 @@ int runVirtualPc(int argc, char** argv, int (*showMain)(int, char**)) {
   // while the machine is still being set up is kept for it.
   openStandardDescriptors();
   catchBreakSignals();
-  MachineOptions options;
+  RunSettings settings;
   std::string error;
-  if (!machineOptionsFromEnvironment(options, error) ||
-      (!options.shotTimesMs.empty() && !FrameShots::checkFolder(options.shotsDir, error))) {
+  if (!runSettingsFromEnvironment(settings, error) ||
+      (!settings.shotTimesMs.empty() && !FrameShots::checkFolder(settings.shotsDir, error))) {
     std::fprintf(stderr, "morvane: %s\n", error.c_str());
     return 1;
   }
-  if (!options.virtualTime) {
-    if (!options.keyTimesMs.empty() || !options.wavPath.empty()) {
+  if (!settings.machine.virtualTime) {
+    if (!settings.machine.keyTimesMs.empty() || !settings.wavPath.empty()) {
       std::fputs("morvane: MORVANE_KEYS and MORVANE_WAV need MORVANE_CLOCK=virtual\n", stderr);
       return 1;
     }
     int status = 0;
     std::string why;
-    if (runInWindow(options, argc, argv, showMain, status, why)) return withOutputs(status);
+    if (runInWindow(settings, openHostSound, argc, argv, showMain, status, why)) return status;
     NoWindowNotice notice(why);
-    return withOutputs(runHeadless(options, argc, argv, showMain, &notice));
+    return runHeadless(settings, argc, argv, showMain, &notice);
   }
-  return withOutputs(runHeadless(options, argc, argv, showMain));
+  return runHeadless(settings, argc, argv, showMain);
 }

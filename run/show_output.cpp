@@ -1,5 +1,5 @@
 // The show's console text held back during a capture (see show_output.h).
-#include "programs/capture/show_output.h"
+#include "run/show_output.h"
 
 #include <unistd.h>
 

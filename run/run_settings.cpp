@@ -1,11 +1,12 @@
-// The MORVANE_* environment settings of the virtual PC.
+// The MORVANE_* settings of a run, read from the environment (see run_settings.h).
+#include "run/run_settings.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include "platform/decimal.h"
-#include "platform/host.h"
 #include "platform/quoted_value.h"
 #include "platform/show_moment.h"
 
@@ -40,8 +41,9 @@ const char* setting(const char* name) {
 
 }  // namespace
 
-bool machineOptionsFromEnvironment(MachineOptions& options, std::string& error) {
-  options = MachineOptions{};
+bool runSettingsFromEnvironment(RunSettings& settings, std::string& error) {
+  settings = RunSettings{};
+  MachineOptions& options = settings.machine;
   if (const char* clock = setting("MORVANE_CLOCK")) {
     if (std::strcmp(clock, "virtual") == 0) {
       options.virtualTime = true;
@@ -53,15 +55,15 @@ bool machineOptionsFromEnvironment(MachineOptions& options, std::string& error) 
   if (const char* keys = setting("MORVANE_KEYS")) {
     if (!parseTimes("MORVANE_KEYS", keys, options.keyTimesMs, error)) return false;
   }
-  if (const char* dir = setting("MORVANE_SHOTS")) options.shotsDir = dir;
+  if (const char* dir = setting("MORVANE_SHOTS")) settings.shotsDir = dir;
   if (const char* at = setting("MORVANE_SHOT_AT")) {
-    if (!parseTimes("MORVANE_SHOT_AT", at, options.shotTimesMs, error)) return false;
-    if (options.shotsDir.empty()) {
+    if (!parseTimes("MORVANE_SHOT_AT", at, settings.shotTimesMs, error)) return false;
+    if (settings.shotsDir.empty()) {
       error = "MORVANE_SHOT_AT needs MORVANE_SHOTS, the folder to write the pictures to";
       return false;
     }
   }
-  if (const char* wav = setting("MORVANE_WAV")) options.wavPath = wav;
+  if (const char* wav = setting("MORVANE_WAV")) settings.wavPath = wav;
   // Read by the window; checked here, so that a mistake is said whether a display opens or not.
   if (const char* present = setting("MORVANE_PRESENT")) {
     if (std::strcmp(present, "gpu") != 0 && std::strcmp(present, "cpu") != 0) {
@@ -85,7 +87,7 @@ bool machineOptionsFromEnvironment(MachineOptions& options, std::string& error) 
     }
   }
   if (const char* flashing = setting("MORVANE_FLASHING")) {
-    if (!parseFlashing("MORVANE_FLASHING", flashing, options.flashing, error)) return false;
+    if (!parseFlashing("MORVANE_FLASHING", flashing, settings.flashing, error)) return false;
   }
   return true;
 }
