@@ -1,22 +1,39 @@
-// The whole show in virtual time against golden values kept in the repository: its trace, the
-// pictures seen at chosen moments (as colours, so the PNG encoder does not matter) and the mixed
-// sound. Run with MORVANE_UPDATE_GOLDEN=1 to rewrite tests/golden/show.golden after a change
-// that is meant to alter what the show looks or sounds like.
+// The whole show in virtual time against golden values kept in the repository: its trace and
+// mixed sound in tests/golden/show.golden, and the pictures seen at chosen moments as
+// tests/golden/frames/<ms>.png, compared pixel by pixel as colours (so the PNG encoder does not
+// matter). A picture that differs is written beside a difference picture in the run's folder
+// under the test temp directory, and the failure names both files and the count of differing
+// pixels. After a change that is meant to alter what the show looks or sounds like, one switch
+// rewrites show.golden and the golden pictures together (pictures whose colours did not change
+// keep their files; those of moments no longer shot are removed):
+//   cd build && MORVANE_UPDATE_GOLDEN=1 ./tests/test_golden
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
+#include "golden/golden_pictures.h"
 #include "platform/show_moment.h"
 #include "support/run_program.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // One moment in every stretch of the show, intro to closing image.
 const char* const shotTimes = "6000,13000,22000,30000,39000,45000,50500,60000,70000,80000,90000,100000,"
                               "105000,115000,125000,133000,140000,150000,160000,170000,185000,195000";
+
+const std::string goldenDir = std::string(MORVANE_SOURCE_DIR) + "/tests/golden";
+
+std::vector<std::string> shotMoments() {
+  std::vector<std::string> moments;
+  std::istringstream times(shotTimes);
+  for (std::string ms; std::getline(times, ms, ',');) moments.push_back(ms);
+  return moments;
+}
 
 uint64_t fnv1a(const void* data, size_t size, uint64_t h = 1469598103934665603ull) {
   const auto* p = static_cast<const uint8_t*>(data);
@@ -30,76 +47,110 @@ std::string hex(uint64_t v) {
   return s;
 }
 
-// The picture as 8-bit red, green and blue, hashed.
-std::string pictureHash(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return "unreadable";
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return "unreadable";
-  return std::to_string(image.width) + "x" + std::to_string(image.height) + ":" + hex(fnv1a(rgb.data(), rgb.size()));
-}
+// A virtual run in a folder of its own, with its pictures at the shot moments in <dir>/shots.
+struct VirtualRun {
+  std::string dir;
+  ProgramRun run;
+  std::string lines;  // as in the golden file: "trace ..." lines, then "audio <bytes> <hash>"
+};
 
-// A virtual run in a folder of its own, as the golden file's lines: "trace ...", "frame <ms>
-// <picture>", "audio <bytes> <hash>". `start` is MORVANE_START (empty: none).
-std::string goldenLines(const std::string& name, const std::string& start, ProgramRun& run) {
-  const std::string dir = dataFolder(name);
-  std::filesystem::create_directories(dir + "/shots");
+// `start` is MORVANE_START (empty: none).
+VirtualRun runVirtually(const std::string& name, const std::string& start) {
+  VirtualRun v;
+  v.dir = dataFolder(name);
+  fs::create_directories(v.dir + "/shots");
   ProgramOptions o;
   o.env = {{"MORVANE_CLOCK", "virtual"},
-           {"MORVANE_TRACE", dir + "/trace.txt"},
-           {"MORVANE_WAV", dir + "/show.wav"},
-           {"MORVANE_SHOTS", dir + "/shots"},
+           {"MORVANE_TRACE", v.dir + "/trace.txt"},
+           {"MORVANE_WAV", v.dir + "/show.wav"},
+           {"MORVANE_SHOTS", v.dir + "/shots"},
            {"MORVANE_SHOT_AT", shotTimes}};
   if (!start.empty()) o.env["MORVANE_START"] = start;
-  o.cwd = dir;
-  run = runProgram(o);
+  o.cwd = v.dir;
+  v.run = runProgram(o);
 
-  std::ostringstream actual;
-  std::istringstream trace(readFile(dir + "/trace.txt"));
-  for (std::string line; std::getline(trace, line);) actual << "trace " << line << "\n";
-  std::istringstream times(shotTimes);
-  for (std::string ms; std::getline(times, ms, ',');) {
-    actual << "frame " << ms << " " << pictureHash(dir + "/shots/" + ms + ".png") << "\n";
+  std::ostringstream lines;
+  std::istringstream trace(readFile(v.dir + "/trace.txt"));
+  for (std::string line; std::getline(trace, line);) lines << "trace " << line << "\n";
+  const std::string wav = readFile(v.dir + "/show.wav");
+  lines << "audio " << wav.size() << " " << hex(fnv1a(wav.data(), wav.size())) << "\n";
+  v.lines = lines.str();
+  return v;
+}
+
+// The first line where `got` differs from `want`, so a failure names the first moment that
+// differs; empty when they are the same.
+std::string firstDifference(const std::string& want, const std::string& got) {
+  std::istringstream w(want), g(got);
+  std::string wl, gl;
+  for (int line = 1;; ++line) {
+    const bool hasWant = static_cast<bool>(std::getline(w, wl));
+    const bool hasGot = static_cast<bool>(std::getline(g, gl));
+    if (!hasWant && !hasGot) return "";
+    if (!hasGot) return "line " + std::to_string(line) + ": missing, expected \"" + wl + "\"";
+    if (!hasWant) return "line " + std::to_string(line) + ": extra \"" + gl + "\"";
+    if (gl != wl) return "line " + std::to_string(line) + ": \"" + gl + "\", expected \"" + wl + "\"";
   }
-  const std::string wav = readFile(dir + "/show.wav");
-  actual << "audio " << wav.size() << " " << hex(fnv1a(wav.data(), wav.size())) << "\n";
-  return actual.str();
+}
+
+// Rewrites show.golden and the golden pictures from a run. A picture whose colours are unchanged
+// keeps its file; golden pictures of moments no longer shot are removed.
+void updateGolden(const VirtualRun& v) {
+  writeFile(goldenDir + "/show.golden", v.lines);
+  const std::string frames = goldenDir + "/frames";
+  fs::create_directories(frames);
+  std::set<std::string> kept;
+  for (const std::string& ms : shotMoments()) {
+    const std::string golden = frames + "/" + ms + ".png";
+    kept.insert(golden);
+    RgbPicture shot, old;
+    std::string error;
+    ASSERT_TRUE(readRgbPng(v.dir + "/shots/" + ms + ".png", shot, error)) << error;
+    if (readRgbPng(golden, old, error) && old.width == shot.width && old.height == shot.height &&
+        old.rgb == shot.rgb) {
+      continue;
+    }
+    ASSERT_TRUE(writeSmallPng(golden, shot, error)) << error;
+  }
+  for (const auto& entry : fs::directory_iterator(frames)) {
+    if (entry.path().extension() == ".png" && !kept.count(entry.path().string())) fs::remove(entry.path());
+  }
 }
 
 TEST(GoldenShow, TraceFramesAndSoundAreAsRecorded) {
-  ProgramRun run;
-  const std::string lines = goldenLines("golden", "", run);
-  ASSERT_EQ(run.status, 0) << run.out << run.err;
-  std::ostringstream actual;
-  actual << lines;
+  const VirtualRun v = runVirtually("golden", "");
+  ASSERT_EQ(v.run.status, 0) << v.run.out << v.run.err;
 
-  const std::string goldenPath = std::string(MORVANE_SOURCE_DIR) + "/tests/golden/show.golden";
   const char* update = std::getenv("MORVANE_UPDATE_GOLDEN");
   if (update && std::string(update) == "1") {
-    writeFile(goldenPath, actual.str());
-    GTEST_SKIP() << "rewrote " << goldenPath;
+    updateGolden(v);
+    GTEST_SKIP() << "rewrote " << goldenDir << "/show.golden and " << goldenDir << "/frames";
   }
-  const std::string golden = readFile(goldenPath);
+  // Every moment's picture, so that each one that changed can be seen.
+  std::set<std::string> shot;
+  for (const std::string& ms : shotMoments()) {
+    const std::string golden = goldenDir + "/frames/" + ms + ".png";
+    shot.insert(golden);
+    const std::string mismatch = comparePngPictures(golden, v.dir + "/shots/" + ms + ".png", v.dir + "/mismatch/" + ms);
+    EXPECT_TRUE(mismatch.empty()) << "the picture at " << ms << " ms: " << mismatch
+                                  << " (MORVANE_UPDATE_GOLDEN=1 rewrites the golden values)";
+  }
+  std::error_code noFolder;  // every comparison above has named the missing pictures
+  for (const auto& entry : fs::directory_iterator(goldenDir + "/frames", noFolder)) {
+    EXPECT_TRUE(entry.path().extension() != ".png" || shot.count(entry.path().string()))
+        << entry.path() << " is not one of the moments shot (MORVANE_UPDATE_GOLDEN=1 removes it)";
+  }
+  const std::string golden = readFile(goldenDir + "/show.golden");
   ASSERT_FALSE(golden.empty()) << "no golden values: run with MORVANE_UPDATE_GOLDEN=1";
-  // Line by line, so a failure names the first moment that differs.
-  std::istringstream want(golden), got(actual.str());
-  std::string w, g;
-  int line = 0;
-  while (std::getline(want, w)) {
-    ++line;
-    ASSERT_TRUE(std::getline(got, g)) << "line " << line << ": missing, expected \"" << w << "\"";
-    ASSERT_EQ(g, w) << "line " << line;
-  }
-  EXPECT_FALSE(std::getline(got, g)) << "extra line: " << g;
+  const std::string difference = firstDifference(golden, v.lines);
+  EXPECT_TRUE(difference.empty()) << "show.golden, " << difference;
 }
 
 // A run started later in the show (MORVANE_START) gets there in virtual time and goes on: in
 // virtual time everything it writes equals the whole run's, on the whole run's clock: the trace
 // (every part, also those passed on the way), the pictures from the start on and the mixed sound.
 TEST(GoldenShow, ARunStartedAtAnyMomentWritesWhatTheWholeRunWrites) {
-  const std::string golden = readFile(std::string(MORVANE_SOURCE_DIR) + "/tests/golden/show.golden");
+  const std::string golden = readFile(goldenDir + "/show.golden");
   ASSERT_FALSE(golden.empty());
   // Every part's entry (to the millisecond the trace gives, so just before it), and moments
   // inside parts, on a refresh and between refreshes, in both ways of writing them.
@@ -115,24 +166,23 @@ TEST(GoldenShow, ARunStartedAtAnyMomentWritesWhatTheWholeRunWrites) {
     }
   }
   ASSERT_EQ(starts.size(), 5u + 11u);
-  ProgramRun whole;
-  const std::string expected = goldenLines("start-whole", "", whole);
-  ASSERT_EQ(whole.status, 0) << whole.err;
+  const VirtualRun whole = runVirtually("start-whole", "");
+  ASSERT_EQ(whole.run.status, 0) << whole.run.err;
   for (const std::string& start : starts) {
-    ProgramRun run;
-    const std::string actual = goldenLines("start-" + start, start, run);
-    EXPECT_EQ(run.status, 0) << start << ": " << run.err;
-    EXPECT_EQ(run.out, whole.out) << "the console text, starting at " << start;
-    EXPECT_EQ(run.err, "") << start;
+    const VirtualRun v = runVirtually("start-" + start, start);
+    EXPECT_EQ(v.run.status, 0) << start << ": " << v.run.err;
+    EXPECT_EQ(v.run.out, whole.run.out) << "the console text, starting at " << start;
+    EXPECT_EQ(v.run.err, "") << start;
+    const std::string difference = firstDifference(whole.lines, v.lines);
+    EXPECT_TRUE(difference.empty()) << "the trace and sound, starting at " << start << ": " << difference;
     // Pictures before the start are not what a late start promises: they are left out.
-    std::istringstream want(expected), got(actual);
     int64_t startNs = 0;
     ASSERT_TRUE(parseShowMoment(start, startNs));
-    for (std::string w, g; std::getline(want, w);) {
-      ASSERT_TRUE(std::getline(got, g)) << start << ": missing \"" << w << "\"";
-      long ms = 0;
-      if (w.rfind("frame ", 0) == 0 && (ms = std::stol(w.substr(6))) * 1'000'000 < startNs) continue;
-      EXPECT_EQ(g, w) << "starting at " << start;
+    for (const std::string& ms : shotMoments()) {
+      if (std::stol(ms) * 1'000'000 < startNs) continue;
+      const std::string shot = "/shots/" + ms + ".png";
+      const std::string mismatch = comparePngPictures(whole.dir + shot, v.dir + shot, v.dir + "/mismatch/" + ms);
+      EXPECT_TRUE(mismatch.empty()) << "the picture at " << ms << " ms, starting at " << start << ": " << mismatch;
     }
   }
 }
