@@ -7,7 +7,7 @@
 
 #include "gfx/objects3d.h"
 #include "gfx/triangle_fill.h"
-#include "show/globals.h"
+#include "stage/globals.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "music/song_position.h"
 #include "platform/host.h"
 #include "platform/machine.h"
-#include "show/driver.h"
-#include "show/globals.h"
+#include "stage/stage.h"
+#include "stage/globals.h"
 
 class BenchStage {
  public:

@@ -6,7 +6,7 @@
 # platform/: every other folder reaches the machine through platform/host.h or platform/machine.h.
 
 # The project's top folders whose headers the rules speak of.
-set(MORVANE_FOLDERS platform sound_timing outputs flashing run gfx archive music parts show hosts programs
+set(MORVANE_FOLDERS platform sound_timing outputs flashing run gfx archive music stage parts show hosts programs
   tools tests bench)
 set(MORVANE_PLATFORM_PRIVATE machine_core.h vga.h interval_timer.h keyboard.h memory_blocks.h
   real_time_pacing.h sound_output.h starting_time.h)

@@ -7,8 +7,8 @@
 #include "gfx/raster.h"
 #include "music/song_position.h"
 #include "parts/parts.h"
-#include "show/driver.h"
-#include "show/globals.h"
+#include "stage/stage.h"
+#include "stage/globals.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "music/song_position.h"
 #include "parts/bump_sweep_frame.h"
 #include "parts/parts.h"
-#include "show/driver.h"
-#include "show/globals.h"
+#include "stage/stage.h"
+#include "stage/globals.h"
 
 namespace {
 

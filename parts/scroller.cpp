@@ -10,8 +10,8 @@
 #include "gfx/screen.h"
 #include "parts/parts.h"
 #include "parts/scroller_frame.h"
-#include "show/driver.h"
-#include "show/globals.h"
+#include "stage/stage.h"
+#include "stage/globals.h"
 
 uint8_t cycleLimit = 0;
 int32_t cycleCounter = 0;

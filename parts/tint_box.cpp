@@ -12,7 +12,7 @@
 #include "parts/parts.h"
 #include "parts/tint_box_frame.h"
 #include "platform/machine.h"
-#include "show/globals.h"
+#include "stage/globals.h"
 
 namespace {
 

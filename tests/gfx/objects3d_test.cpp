@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gfx/objects3d.h"
-#include "show/globals.h"
+#include "stage/globals.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "support/screen_log.h"
 #include "support/synthetic_archive.h"
 #include "picture_model.h"
-#include "show/driver.h"
-#include "show/globals.h"
+#include "stage/stage.h"
+#include "stage/globals.h"
 #include "support/show_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "parts/parts.h"
-#include "show/globals.h"
+#include "stage/globals.h"
 #include "support/run_program.h"
 #include "support/show_fixture.h"
 #include "bump_stage.h"

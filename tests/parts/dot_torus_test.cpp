@@ -15,7 +15,7 @@
 #include "parts/dot_torus_frame.h"
 #include "parts/parts.h"
 #include "part_stage.h"
-#include "show/globals.h"
+#include "stage/globals.h"
 #include "support/show_fixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "parts/parts.h"
-#include "show/driver.h"
-#include "show/globals.h"
+#include "stage/stage.h"
+#include "stage/globals.h"
 #include "support/show_fixture.h"
 #include "dissolve_stage.h"
 

@@ -7,8 +7,8 @@
 
 #include "parts/parts.h"
 #include "support/screen_log.h"
-#include "show/driver.h"
-#include "show/globals.h"
+#include "stage/stage.h"
+#include "stage/globals.h"
 #include "support/show_fixture.h"
 #include "support/synthetic_archive.h"
 

@@ -16,7 +16,7 @@
 #include "gfx/raster.h"
 #include "parts/bump_sweep_frame.h"
 #include "parts/parts.h"
-#include "show/globals.h"
+#include "stage/globals.h"
 #include "support/show_fixture.h"
 #include "bump_stage.h"
 

@@ -12,7 +12,7 @@
 #include "gfx/screen.h"
 #include "parts/parts.h"
 #include "parts/scroller_frame.h"
-#include "show/globals.h"
+#include "stage/globals.h"
 #include "support/run_program.h"
 #include "support/show_fixture.h"
 #include "dissolve_stage.h"

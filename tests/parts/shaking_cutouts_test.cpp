@@ -15,7 +15,7 @@
 #include "support/screen_log.h"
 #include "support/synthetic_archive.h"
 #include "picture_model.h"
-#include "show/globals.h"
+#include "stage/globals.h"
 #include "support/show_fixture.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "gfx/raster.h"
 #include "parts/parts.h"
 #include "part_stage.h"
-#include "show/globals.h"
+#include "stage/globals.h"
 #include "support/show_fixture.h"
 
 namespace {

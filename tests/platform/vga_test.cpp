@@ -9,7 +9,7 @@
 #include "gfx/screen.h"
 #include "platform/host.h"
 #include "platform/machine.h"
-#include "show/globals.h"
+#include "stage/globals.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "gfx/screen.h"
 #include "platform/machine.h"
-#include "show/driver.h"
-#include "show/globals.h"
+#include "stage/stage.h"
+#include "stage/globals.h"
 #include "support/run_program.h"
 
 std::vector<ScriptedRow> regularSong(int64_t startMs, double msPerRow, const std::vector<int>& rowsPerOrder,

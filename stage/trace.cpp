@@ -1,7 +1,7 @@
 // Trace lines: "<ms> enter <part> <songOrder> <songRow>", "<ms> leave ...", "<ms> shutdown <code>".
 // The file is written aside and put in place when the run ends (however it ends), so a trace
 // that is there is whole; one that cannot be written is said in one line and the run fails.
-#include "show/trace.h"
+#include "stage/trace.h"
 
 #include <cinttypes>
 #include <cstdarg>

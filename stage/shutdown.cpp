@@ -4,9 +4,9 @@
 #include "gfx/screen.h"
 #include "music/kit.h"
 #include "platform/machine.h"
-#include "show/driver.h"
-#include "show/globals.h"
-#include "show/trace.h"
+#include "stage/stage.h"
+#include "stage/globals.h"
+#include "stage/trace.h"
 
 namespace {
 void release(uint8_t*& block) {

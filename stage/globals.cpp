@@ -1,5 +1,5 @@
 // Storage of the driver's shared palettes and handles; every pointer is null until obtained.
-#include "show/globals.h"
+#include "stage/globals.h"
 
 uint8_t* archivePalette = nullptr;
 uint8_t savedPalette[768];
