@@ -1,5 +1,6 @@
 // Songs through libxmp. The mixer renders one tick at a time into the output's pull; the start
 // of every row is noted with its frame in the stream, so the position can follow what is heard.
+// Each song's start and stop go to the rows log.
 #include <xmp.h>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "music/kit.h"
+#include "music/rows_log.h"
 #include "music/song_file.h"
 #include "music/song_player.h"
 #include "music/song_timeline.h"
@@ -180,14 +182,14 @@ void startSong(Song* song) {
     kitErrorCode = kitOutputFailed;
     return;
   }
-  noteSongStart();
+  logSongStart();
   kitErrorCode = kitOk;
 }
 
 void stopSong() {
   if (!player.song) return;
   closeSound();
-  noteSongStop();
+  logSongStop();
   xmp_end_player(player.song->context);
   player.song = nullptr;
 }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "music/song_position.h"
+#include "music/song_position_value.h"
 
 bool songPlaying();
 SongPosition heardSongPosition();

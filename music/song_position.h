@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "music/song_position_value.h"
+
 struct SongOrderReading {
   operator uint16_t() const;
 };
@@ -19,17 +21,8 @@ extern const SongRowReading songRow;
 // Loops while songOrder is below n. Does not look at the keyboard.
 void waitForOrder(uint16_t n);
 
-struct SongPosition {
-  uint16_t order = 0;
-  uint16_t row = 0;  // pattern row + 1; 0 before the first row
-};
-
 // The position as heard now, without polling (for the trace).
 SongPosition peekSongPosition();
-
-// A song has started (its first frame is played from now on) or stopped: for the MORVANE_ROWS log.
-void noteSongStart();
-void noteSongStop();
 
 // Replaces the playing song's position by a script of machine time (tests drive parts with it).
 // An empty function returns to the song.

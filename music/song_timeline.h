@@ -9,7 +9,7 @@
 #include <deque>
 #include <mutex>
 
-#include "music/song_position.h"
+#include "music/song_position_value.h"
 
 class SongTimeline {
  public:

@@ -6,28 +6,21 @@
 LatencyPlayhead::LatencyPlayhead(int rate) : rate_(rate) {}
 
 void LatencyPlayhead::publish(int64_t nowNs, uint64_t heard, uint64_t written, bool playing) {
-  const uint64_t s = sequence_.load(std::memory_order_relaxed);
-  sequence_.store(s + 1, std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_release);
-  atNs_.store(nowNs, std::memory_order_relaxed);
-  heard_.store(heard, std::memory_order_relaxed);
-  written_.store(written, std::memory_order_relaxed);
-  playing_.store(playing, std::memory_order_relaxed);
-  sequence_.store(s + 2, std::memory_order_release);
+  seqlock_.write([&] {
+    atNs_.store(nowNs, std::memory_order_relaxed);
+    heard_.store(heard, std::memory_order_relaxed);
+    written_.store(written, std::memory_order_relaxed);
+    playing_.store(playing, std::memory_order_relaxed);
+  });
 }
 
 bool LatencyPlayhead::reading(Reading& out) const {
-  for (;;) {
-    const uint64_t before = sequence_.load(std::memory_order_acquire);
-    if (before == 0) return false;
-    if (before % 2 == 1) continue;
+  return seqlock_.read([&] {
     out.atNs = atNs_.load(std::memory_order_relaxed);
     out.heard = heard_.load(std::memory_order_relaxed);
     out.written = written_.load(std::memory_order_relaxed);
     out.playing = playing_.load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (sequence_.load(std::memory_order_relaxed) == before) return true;
-  }
+  });
 }
 
 uint64_t LatencyPlayhead::heard(int64_t nowNs) {

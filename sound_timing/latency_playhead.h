@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "sound_timing/seqlock.h"
+
 class LatencyPlayhead {
  public:
   explicit LatencyPlayhead(int rate);
@@ -33,7 +35,7 @@ class LatencyPlayhead {
   bool reading(Reading& out) const;
 
   const int rate_;
-  std::atomic<uint64_t> sequence_{0};  // odd while a reading is written; 0 before the first
+  Seqlock seqlock_;
   std::atomic<int64_t> atNs_{0};
   std::atomic<uint64_t> heard_{0}, written_{0};
   std::atomic<bool> playing_{false};

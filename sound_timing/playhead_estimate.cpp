@@ -21,24 +21,19 @@ void PlayheadEstimate::asked(int64_t nowNs, uint64_t before, int frames) {
   lastAskNs_ = nowNs;
   lastIntervalNs_ = interval;
 
-  const uint64_t s = sequence_.load(std::memory_order_relaxed);
-  sequence_.store(s + 1, std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_release);
-  lead_.store(*std::max_element(leads_.begin(), leads_.end()), std::memory_order_relaxed);
-  given_.store(before + uint64_t(frames), std::memory_order_relaxed);
-  sequence_.store(s + 2, std::memory_order_release);
+  const int64_t lead = *std::max_element(leads_.begin(), leads_.end());
+  seqlock_.write([&] {
+    lead_.store(lead, std::memory_order_relaxed);
+    given_.store(before + uint64_t(frames), std::memory_order_relaxed);
+  });
 }
 
 bool PlayheadEstimate::published(Published& out) const {
-  for (;;) {
-    const uint64_t before = sequence_.load(std::memory_order_acquire);
-    if (before == 0) return false;  // no ask yet
-    if (before % 2 == 1) continue;
+  // False before the first ask.
+  return seqlock_.read([&] {
     out.lead = lead_.load(std::memory_order_relaxed);
     out.given = given_.load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (sequence_.load(std::memory_order_relaxed) == before) return true;
-  }
+  });
 }
 
 uint64_t PlayheadEstimate::heard(int64_t nowNs) {

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <deque>
 
+#include "sound_timing/seqlock.h"
+
 class PlayheadEstimate {
  public:
   // `queuedFrames`: the sound queued ahead of the playhead when the device asks.
@@ -39,8 +41,8 @@ class PlayheadEstimate {
   // The device thread's own.
   std::deque<int64_t> leads_;
   int64_t lastAskNs_ = 0, lastIntervalNs_ = 0;
-  // Published to readers: odd while being written.
-  std::atomic<uint64_t> sequence_{0};
+  // Published to readers.
+  Seqlock seqlock_;
   std::atomic<int64_t> lead_{0};
   std::atomic<uint64_t> given_{0};
   // The reader's own.
