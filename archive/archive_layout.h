@@ -10,9 +10,7 @@ constexpr uint32_t archivePaletteBytes = 768;
 constexpr uint32_t archiveFileBytes = 1453056;
 
 // Picture bytes of a slot: 320x300 in slot 14, 320x1200 in slot 15, 320x200 elsewhere.
-constexpr uint32_t archivePictureBytes(int slot) {
-  return slot == 14 ? 96000u : slot == 15 ? 384000u : 64000u;
-}
+constexpr uint32_t archivePictureBytes(int slot) { return slot == 14 ? 96000u : slot == 15 ? 384000u : 64000u; }
 
 // Offset of a slot's picture from the start of the file.
 constexpr uint32_t archiveSlotOffset(int slot) {

@@ -14,8 +14,8 @@
 #include "parts/bump_sweep_frame.h"
 #include "platform/host.h"
 #include "platform/machine.h"
-#include "stage/stage.h"
 #include "stage/globals.h"
+#include "stage/stage.h"
 
 namespace {
 

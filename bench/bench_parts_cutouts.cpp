@@ -13,8 +13,8 @@
 #include "parts/shaking_cutouts_frame.h"
 #include "platform/host.h"
 #include "platform/machine.h"
-#include "stage/stage.h"
 #include "stage/globals.h"
+#include "stage/stage.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "parts/tint_box_frame.h"
 #include "platform/host.h"
 #include "platform/machine.h"
-#include "stage/stage.h"
 #include "stage/globals.h"
+#include "stage/stage.h"
 
 namespace {
 

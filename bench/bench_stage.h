@@ -9,8 +9,8 @@
 #include "music/song_position.h"
 #include "platform/host.h"
 #include "platform/machine.h"
-#include "stage/stage.h"
 #include "stage/globals.h"
+#include "stage/stage.h"
 
 class BenchStage {
  public:

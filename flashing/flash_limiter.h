@@ -18,8 +18,7 @@
 class FlashLimiter {
  public:
   // `perSecond`: pictures a second (70, one a refresh, or a video's frame rate).
-  explicit FlashLimiter(int perSecond = refreshesPerSecond)
-      : count_(perSecond), transitionGap_((perSecond + 6) / 7) {}
+  explicit FlashLimiter(int perSecond = refreshesPerSecond) : count_(perSecond), transitionGap_((perSecond + 6) / 7) {}
   static constexpr int transitionsPerSecond = 2 * maxFlashesPerSecond + 1;
   static constexpr int redTransitionsPerSecond = 2 * maxRedFlashesPerSecond + 1;
 

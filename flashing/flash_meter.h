@@ -46,6 +46,6 @@ class FlashMeter {
   std::optional<RgbPicture> measured_;  // the picture measured last, until kept
   RgbPicture kept_{};
   std::vector<Tracker> luminance_, red_, nextLuminance_, nextRed_;
-  std::vector<uint8_t> marks_;      // per pixel: which transitions it makes in the measured picture
-  std::vector<int32_t> integral_;   // summed-area table of one kind of mark
+  std::vector<uint8_t> marks_;     // per pixel: which transitions it makes in the measured picture
+  std::vector<int32_t> integral_;  // summed-area table of one kind of mark
 };

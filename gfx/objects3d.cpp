@@ -49,11 +49,9 @@ const int16_t* const torusPoints = torusTable;
 
 // A box 114 x 94 x 84 centred on the origin, its 12 triangles right behind the vertices.
 constexpr int16_t boxModel[boxVertexCount * 3 + 1 + faceCount * 3] = {
-    -57, -47, 42,  57, -47, 42,  57, 47, 42,  -57, 47, 42,
-    -57, -47, -42, 57, -47, -42, 57, 47, -42, -57, 47, -42,
-    faceCount,
-    0, 1, 2,  0, 2, 3,  0, 4, 5,  0, 5, 1,  1, 5, 6,  1, 6, 2,
-    2, 6, 7,  2, 7, 3,  3, 7, 4,  3, 4, 0,  4, 7, 6,  4, 6, 5,
+    -57, -47, 42,  57,        -47, 42, 57, 47, 42, -57, 47, 42, -57, -47, -42, 57, -47, -42, 57, 47, -42,
+    -57, 47,  -42, faceCount, 0,   1,  2,  0,  2,  3,   0,  4,  5,   0,   5,   1,  1,   5,   6,  1,  6,
+    2,   2,   6,   7,         2,   7,  3,  3,  7,  4,   3,  4,  0,   4,   7,   6,  4,   6,   5,
 };
 const int16_t* const boxVertices = boxModel;
 const int16_t* const boxFaces = boxModel + boxVertexCount * 3;
@@ -156,7 +154,6 @@ void drawSolid(int32_t first, int32_t end, FaceList faces, uint8_t colour, uint8
     const uint8_t* c = faceCorners + faceOrder[f];
     fillTriangle(static_cast<int32_t>(projectedX[c[0]]), static_cast<int32_t>(projectedY[c[0]]),
                  static_cast<int32_t>(projectedX[c[1]]), static_cast<int32_t>(projectedY[c[1]]),
-                 static_cast<int32_t>(projectedX[c[2]]), static_cast<int32_t>(projectedY[c[2]]),
-                 colour, buf);
+                 static_cast<int32_t>(projectedX[c[2]]), static_cast<int32_t>(projectedY[c[2]]), colour, buf);
   }
 }

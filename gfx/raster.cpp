@@ -74,9 +74,8 @@ void copyPicture(uint8_t* dst, const uint8_t* src) {
   std::memcpy(dst, src, pictureWords * 4);
 }
 
-void blitRect(int32_t dstX, int32_t dstY, int32_t srcX, int32_t srcY, int32_t lastCol,
-              int32_t lastRow, int32_t dstPitch, int32_t srcPitch, uint8_t* dst,
-              const uint8_t* src, uint8_t transparent) {
+void blitRect(int32_t dstX, int32_t dstY, int32_t srcX, int32_t srcY, int32_t lastCol, int32_t lastRow,
+              int32_t dstPitch, int32_t srcPitch, uint8_t* dst, const uint8_t* src, uint8_t transparent) {
   // Clip the destination span to 320x200 up front. Skipped pixels still advance the source, so
   // the first visible pixel reads the source at the same offset from (srcX, srcY) as it lies
   // from (dstX, dstY). 64-bit sums: dstX + lastCol may pass the 32-bit range.

@@ -16,6 +16,5 @@ void copyPicture(uint8_t* dst, const uint8_t* src);
 // Copies (lastCol + 1) x (lastRow + 1) pixels from (srcX, srcY) of src to (dstX, dstY) of dst.
 // Destination pixels outside 320x200 are dropped (the source keeps step with them); with
 // transparent == 1 source bytes 0 are not copied.
-void blitRect(int32_t dstX, int32_t dstY, int32_t srcX, int32_t srcY, int32_t lastCol,
-              int32_t lastRow, int32_t dstPitch, int32_t srcPitch, uint8_t* dst,
-              const uint8_t* src, uint8_t transparent);
+void blitRect(int32_t dstX, int32_t dstY, int32_t srcX, int32_t srcY, int32_t lastCol, int32_t lastRow,
+              int32_t dstPitch, int32_t srcPitch, uint8_t* dst, const uint8_t* src, uint8_t transparent);

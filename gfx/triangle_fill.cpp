@@ -13,14 +13,12 @@ constexpr int32_t rowBytes = 320;
 constexpr int32_t one = 65536;
 
 // Column step per row of an edge from (xa, ya) down to (xc, yc), less one 65536th of a pixel.
-int32_t edgeStep(int32_t xa, int32_t ya, int32_t xc, int32_t yc) {
-  return ((xc - xa) * one) / (yc - ya) - 1;
-}
+int32_t edgeStep(int32_t xa, int32_t ya, int32_t xc, int32_t yc) { return ((xc - xa) * one) / (yc - ya) - 1; }
 
 // Walks `rows` rows below `row`, filling each span from left to right; both edges advance
 // before a row is drawn. Returns the last row visited.
-uint8_t* walkRows(uint8_t* row, int32_t rows, int32_t& left, int32_t& right, int32_t leftStep,
-                  int32_t rightStep, uint8_t colour) {
+uint8_t* walkRows(uint8_t* row, int32_t rows, int32_t& left, int32_t& right, int32_t leftStep, int32_t rightStep,
+                  uint8_t colour) {
   for (int32_t i = 0; i < rows; ++i) {
     row += rowBytes;
     left += leftStep;
@@ -34,12 +32,21 @@ uint8_t* walkRows(uint8_t* row, int32_t rows, int32_t& left, int32_t& right, int
 
 }  // namespace
 
-void fillTriangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3,
-                  uint8_t colour, uint8_t* buf) {
+void fillTriangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, uint8_t colour,
+                  uint8_t* buf) {
   // Sort by row; equal rows keep their order.
-  if (y1 > y2) { std::swap(x1, x2); std::swap(y1, y2); }
-  if (y1 > y3) { std::swap(x1, x3); std::swap(y1, y3); }
-  if (y2 > y3) { std::swap(x2, x3); std::swap(y2, y3); }
+  if (y1 > y2) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  if (y1 > y3) {
+    std::swap(x1, x3);
+    std::swap(y1, y3);
+  }
+  if (y2 > y3) {
+    std::swap(x2, x3);
+    std::swap(y2, y3);
+  }
   const int32_t xt = x1, yt = y1, xm = x2, ym = y2, xb = x3, yb = y3;
 
   const int32_t height = yb - yt;

@@ -4,5 +4,4 @@
 
 #include <cstdint>
 
-void fillTriangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3,
-                  uint8_t colour, uint8_t* buf);
+void fillTriangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, uint8_t colour, uint8_t* buf);

@@ -22,7 +22,9 @@ constexpr uint64_t wholeFileLimit = 256ull << 20;
 // Pieces read between two looks at the break request: a fraction of a second on a slow disk.
 constexpr size_t pieceBytes = 4 << 20;
 
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t le32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 struct FileSource {

@@ -9,4 +9,3 @@
 
 // False with errno set when the file cannot be read or is not a regular file.
 bool readSongFile(const char* fileName, std::vector<uint8_t>& bytes);
-

@@ -68,8 +68,8 @@ void renderTick(Player& p) {
     }
   }
   xmp_get_frame_info(ctx, &fi);
-  const bool overdue =
-      fi.total_time > 0 && p.renderedFrames > (uint64_t(fi.total_time) + overrunMs) * uint64_t(p.rate) / 1000;
+  const bool overdue = fi.total_time > 0 &&
+                       p.renderedFrames > (uint64_t(fi.total_time) + overrunMs) * uint64_t(p.rate) / 1000;
   if (fi.loop_count > 0 || overdue) p.timeline.songEnded(p.renderedFrames);
   if (fi.pos != p.lastOrder || fi.row != p.lastRow || fi.frame == 0) {
     p.timeline.rowStarted(p.renderedFrames, fi.pos, fi.row, fi.num_rows, rowFrames(fi.speed, fi.bpm, p.rate));

@@ -72,12 +72,9 @@ int menu(const char* title, const std::vector<std::string>& items, int defaultIn
   }
   int choice = 0;
   switch (ask(int(items.size()), choice)) {
-    case Answer::Chosen:
-      return choice - 1;
-    case Answer::Default:
-      return defaultIndex;
-    case Answer::Leave:
-      break;
+    case Answer::Chosen: return choice - 1;
+    case Answer::Default: return defaultIndex;
+    case Answer::Leave: break;
   }
   return -1;
 }

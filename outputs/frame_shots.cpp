@@ -13,7 +13,8 @@
 #include "outputs/png_writer.h"
 #include "outputs/run_outputs.h"
 
-FrameShots::FrameShots(std::string dir, std::vector<uint32_t> timesMs) : dir_(std::move(dir)), times_(std::move(timesMs)) {
+FrameShots::FrameShots(std::string dir, std::vector<uint32_t> timesMs)
+    : dir_(std::move(dir)), times_(std::move(timesMs)) {
   std::sort(times_.begin(), times_.end());
   times_.erase(std::unique(times_.begin(), times_.end()), times_.end());
 }

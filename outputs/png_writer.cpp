@@ -48,14 +48,16 @@ bool writePng(const std::string& path, const uint8_t* pixels, int width, int hei
     png_destroy_write_struct(&png, &info);
     const int failure = target.file.failure();
     error = "cannot write " + path + ": " +
-            (failure ? std::string(std::strerror(failure)) : target.message.empty() ? "out of memory" : target.message);
+            (failure                  ? std::string(std::strerror(failure))
+             : target.message.empty() ? "out of memory"
+                                      : target.message);
     target.file.discard();
     return false;
   }
   png_set_write_fn(png, &target, onPngWrite, onPngFlush);
   png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
-               palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   if (palette) png_set_PLTE(png, info, palette, 256);
   png_write_info(png, info);
   const size_t stride = size_t(width) * (palette ? 1 : 3);

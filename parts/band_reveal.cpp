@@ -7,8 +7,8 @@
 #include "gfx/raster.h"
 #include "music/song_position.h"
 #include "parts/parts.h"
-#include "stage/stage.h"
 #include "stage/globals.h"
+#include "stage/stage.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "music/song_position.h"
 #include "parts/bump_light_frame.h"
 #include "parts/parts.h"
-#include "stage/stage.h"
 #include "stage/globals.h"
+#include "stage/stage.h"
 
 namespace {
 

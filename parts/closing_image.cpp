@@ -5,8 +5,8 @@
 #include "gfx/screen.h"
 #include "music/song_position.h"
 #include "parts/parts.h"
-#include "stage/stage.h"
 #include "stage/globals.h"
+#include "stage/stage.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "music/song_position.h"
 #include "parts/dot_torus_frame.h"
 #include "parts/parts.h"
-#include "stage/stage.h"
 #include "stage/globals.h"
+#include "stage/stage.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "gfx/raster.h"
 #include "parts/mask_dissolve_step.h"
 #include "parts/parts.h"
-#include "stage/stage.h"
 #include "stage/globals.h"
+#include "stage/stage.h"
 
 namespace {
 

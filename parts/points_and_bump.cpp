@@ -17,8 +17,8 @@
 #include "music/song_position.h"
 #include "parts/bump_sweep_frame.h"
 #include "parts/parts.h"
-#include "stage/stage.h"
 #include "stage/globals.h"
+#include "stage/stage.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ constexpr int gatherFrames = 300;
 constexpr uint8_t pointColour = 63;
 
 struct GatherPoint {
-  float x, y;                 // where the point is now; only ever whole numbers
+  float x, y;                // where the point is now; only ever whole numbers
   int32_t targetX, targetY;  // its pixel in the picture
 };
 
@@ -88,7 +88,8 @@ void smoothPoints() {
   for (int row = 1; row < height - 1; ++row) {
     for (int column = 1; column < width - 1; ++column) {
       const int p = row * width + column;
-      workBuffer2[p] = uint8_t((workBuffer1[p - width] + workBuffer1[p + 1] + workBuffer1[p + width] + workBuffer1[p - 1]) / 4);
+      workBuffer2[p] = uint8_t(
+          (workBuffer1[p - width] + workBuffer1[p + 1] + workBuffer1[p + width] + workBuffer1[p - 1]) / 4);
     }
   }
 }

@@ -10,8 +10,8 @@
 #include "gfx/screen.h"
 #include "parts/parts.h"
 #include "parts/scroller_frame.h"
-#include "stage/stage.h"
 #include "stage/globals.h"
+#include "stage/stage.h"
 
 uint8_t cycleLimit = 0;
 int32_t cycleCounter = 0;
@@ -21,8 +21,8 @@ namespace {
 
 constexpr int tallSlot = 15;
 constexpr int backgroundSlot = 9;
-constexpr uint32_t tallPictureBytes = 384000;    // 1200 rows
-constexpr uint32_t tallBufferBytes = 448000;     // 1400 rows: the picture and a blank screen
+constexpr uint32_t tallPictureBytes = 384000;  // 1200 rows
+constexpr uint32_t tallBufferBytes = 448000;   // 1400 rows: the picture and a blank screen
 constexpr int frameCount = 1200;
 constexpr uint32_t rowBytes = 320;
 constexpr int rotationStepsPerFrame = 50;

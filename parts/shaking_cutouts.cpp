@@ -9,8 +9,8 @@
 #include "music/song_position.h"
 #include "parts/parts.h"
 #include "parts/shaking_cutouts_frame.h"
-#include "stage/stage.h"
 #include "stage/globals.h"
+#include "stage/stage.h"
 
 namespace {
 

@@ -59,7 +59,8 @@ std::vector<std::string> dataFolders() {
     size_t colon = list.find(':', start);
     if (colon == std::string_view::npos) colon = list.size();
     // An empty or relative entry names no folder.
-    if (colon > start && list[start] == '/') addFolder(folders, std::string(list.substr(start, colon - start)) + "/morvane");
+    if (colon > start && list[start] == '/')
+      addFolder(folders, std::string(list.substr(start, colon - start)) + "/morvane");
     start = colon + 1;
   }
   return folders;

@@ -177,7 +177,7 @@ uint8_t Machine::inPort(uint16_t port) {
       const int64_t t = time_->now();
       const uint64_t n = Vga::refreshAt(t);
       pacing_.retraceFlipsAt(t - Vga::refreshTime(n) < Vga::retraceNs ? Vga::refreshTime(n) + Vga::retraceNs
-                                                                       : Vga::refreshTime(n + 1));
+                                                                      : Vga::refreshTime(n + 1));
     }
     poll();
     return vga_.inputStatus(time_->now(), !time_->isVirtual());

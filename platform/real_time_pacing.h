@@ -29,9 +29,9 @@ class RealTimePacing {
   void songChangesAt(int64_t t);
 
   struct Rest {
-    bool due = false;   // the show is spinning: rest before this poll is answered
-    int64_t until = 0;  // until then, or the machine's next event if sooner
-    bool quiet = false; // until what is polled can change
+    bool due = false;    // the show is spinning: rest before this poll is answered
+    int64_t until = 0;   // until then, or the machine's next event if sooner
+    bool quiet = false;  // until what is polled can change
   };
   // A poll at `now`: whether the show should rest first, and until when.
   Rest poll(int64_t now);

@@ -32,8 +32,8 @@ bool parseShowMoment(std::string_view text, int64_t& ns) {
   int64_t secondsNs = 0;
   // Two digits of seconds before any decimals: "3:5" and "3:075" are not minutes and seconds.
   const size_t digits = secondsText.find('.') == std::string_view::npos ? secondsText.size() : secondsText.find('.');
-  if (!parseDecimal(minutesText, longestSeconds / 60, minutes) || digits != 2 || !parseSeconds(secondsText, secondsNs) ||
-      secondsNs >= 60'000'000'000) {
+  if (!parseDecimal(minutesText, longestSeconds / 60, minutes) || digits != 2 ||
+      !parseSeconds(secondsText, secondsNs) || secondsNs >= 60'000'000'000) {
     return false;
   }
   ns = int64_t(minutes) * 60'000'000'000 + secondsNs;

@@ -33,8 +33,7 @@ void Vga::writePort(uint16_t port, uint8_t value) {
         ++dacWriteIndex_;
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

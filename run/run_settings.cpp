@@ -81,8 +81,10 @@ bool runSettingsFromEnvironment(RunSettings& settings, std::string& error) {
   }
   if (const char* start = setting("MORVANE_START")) {
     if (!parseShowMoment(start, options.startNs)) {
-      error = std::string("MORVANE_START must be a moment of the show in seconds such as 190 or 51.5, or M:SS such "
-                          "as 3:10 (got ") + quotedValue(start) + ")";
+      error = std::string(
+                  "MORVANE_START must be a moment of the show in seconds such as 190 or 51.5, or M:SS such "
+                  "as 3:10 (got ") +
+              quotedValue(start) + ")";
       return false;
     }
   }

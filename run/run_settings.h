@@ -10,10 +10,10 @@
 #include "platform/host.h"
 
 struct RunSettings {
-  MachineOptions machine;             // MORVANE_CLOCK, MORVANE_KEYS, MORVANE_FAIL_ALLOC, MORVANE_START
-  std::string shotsDir;               // MORVANE_SHOTS
-  std::vector<uint32_t> shotTimesMs;  // MORVANE_SHOT_AT
-  std::string wavPath;                // MORVANE_WAV, virtual time only
+  MachineOptions machine;              // MORVANE_CLOCK, MORVANE_KEYS, MORVANE_FAIL_ALLOC, MORVANE_START
+  std::string shotsDir;                // MORVANE_SHOTS
+  std::vector<uint32_t> shotTimesMs;   // MORVANE_SHOT_AT
+  std::string wavPath;                 // MORVANE_WAV, virtual time only
   Flashing flashing = Flashing::Full;  // MORVANE_FLASHING: what the window, the page or the capture shows
 };
 

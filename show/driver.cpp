@@ -111,11 +111,16 @@ int showMain(int argc, char** argv) {
     void (*part)();
   };
   static const MainStep mainShow[] = {
-      {0, "openingPart", openingPart},         {0, "dotTorusPart", dotTorusPart},
-      {10, "tintBoxPart", tintBoxPart},        {12, "pointsAndBumpPart", pointsAndBumpPart},
-      {15, "shakingCutoutsPart", shakingCutoutsPart}, {18, "bumpLightPart", bumpLightPart},
-      {19, "bandRevealPart", bandRevealPart},  {24, "maskDissolvePart", maskDissolvePart},
-      {25, "scrollerPart", scrollerPart},      {0, "closingImagePart", closingImagePart},
+      {0, "openingPart", openingPart},
+      {0, "dotTorusPart", dotTorusPart},
+      {10, "tintBoxPart", tintBoxPart},
+      {12, "pointsAndBumpPart", pointsAndBumpPart},
+      {15, "shakingCutoutsPart", shakingCutoutsPart},
+      {18, "bumpLightPart", bumpLightPart},
+      {19, "bandRevealPart", bandRevealPart},
+      {24, "maskDissolvePart", maskDissolvePart},
+      {25, "scrollerPart", scrollerPart},
+      {0, "closingImagePart", closingImagePart},
   };
   for (const MainStep& step : mainShow) {
     if (step.order != 0) waitForOrder(step.order);

@@ -8,8 +8,7 @@
 
 #include "sound_timing/thread_priority.h"
 
-MixAhead::MixAhead(int channels, int aheadFrames)
-    : channels_(channels), aheadFrames_(std::max(aheadFrames, 2 * 1024)) {
+MixAhead::MixAhead(int channels, int aheadFrames) : channels_(channels), aheadFrames_(std::max(aheadFrames, 2 * 1024)) {
   // Room for what is mixed ahead, a block in progress, the first frames of a new stream and what
   // a device may still be reading of the last one.
   ring_.resize(size_t(aheadFrames_ + 8 * blockFrames_) * size_t(channels_));

@@ -4,8 +4,8 @@
 #include "gfx/screen.h"
 #include "music/kit.h"
 #include "platform/machine.h"
-#include "stage/stage.h"
 #include "stage/globals.h"
+#include "stage/stage.h"
 #include "stage/trace.h"
 
 namespace {

@@ -47,4 +47,3 @@ void allocateBuffers() {
   archivePalette = obtain(768);
   for (uint8_t** b : buffers) clearPicture(*b, 0);
 }
-

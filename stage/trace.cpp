@@ -11,9 +11,9 @@
 #include <string>
 
 #include "music/song_position.h"
-#include "platform/machine.h"
 #include "outputs/output_file.h"
 #include "outputs/run_outputs.h"
+#include "platform/machine.h"
 
 namespace {
 OutputFile traceFile;

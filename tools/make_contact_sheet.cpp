@@ -19,8 +19,7 @@ constexpr int tileWidth = 320, gap = 12, label = 14, columns = 4;
 uint8_t dac(uint8_t c) { return uint8_t((c * 255 + 31) / 63); }
 
 // A slot as a Cairo image: each index through the palette, or through the mask colour.
-cairo_surface_t* slotImage(const std::vector<uint8_t>& file, int slot, bool asMask,
-                           const uint8_t* maskColour) {
+cairo_surface_t* slotImage(const std::vector<uint8_t>& file, int slot, bool asMask, const uint8_t* maskColour) {
   const int rows = int(archivePictureBytes(slot) / 320);
   const uint8_t* picture = file.data() + archiveSlotOffset(slot);
   const uint8_t* palette = picture + archivePictureBytes(slot);
@@ -31,8 +30,7 @@ cairo_surface_t* slotImage(const std::vector<uint8_t>& file, int slot, bool asMa
     for (int x = 0; x < tileWidth; ++x) {
       const uint8_t index = picture[y * 320 + x];
       const uint8_t* c = asMask ? (index != 0 ? maskColour : nullptr) : palette + 3 * index;
-      const uint32_t word = c == nullptr ? 0u : uint32_t(dac(c[0])) << 16 |
-                                                    uint32_t(dac(c[1])) << 8 | dac(c[2]);
+      const uint32_t word = c == nullptr ? 0u : uint32_t(dac(c[0])) << 16 | uint32_t(dac(c[1])) << 8 | dac(c[2]);
       *reinterpret_cast<uint32_t*>(data + y * stride + 4 * x) = word;
     }
   }
@@ -53,8 +51,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_contact_sheet: %s is not a full vt.dat\n", argv[1]);
     return 1;
   }
-  const uint8_t* stampColour =
-      file.data() + archiveSlotOffset(5) + archivePictureBytes(5) + 3 * 255;
+  const uint8_t* stampColour = file.data() + archiveSlotOffset(5) + archivePictureBytes(5) + 3 * 255;
 
   // Slots 0..14 and 16 in a grid of 200-row cells (slot 14 takes 300 rows), the credits in a
   // column of their own at the right.

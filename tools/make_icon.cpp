@@ -42,8 +42,7 @@ std::vector<Dot> torusDots() {
       const double x2 = x * std::cos(turn) + z1 * std::sin(turn);
       const double z2 = -x * std::sin(turn) + z1 * std::cos(turn);
       const double perspective = 400 / (400 + z2);
-      dots.push_back({units / 2 + x2 * perspective, units / 2 + 6 + y1 * perspective,
-                      -z2 / (ringRadius + tubeRadius)});
+      dots.push_back({units / 2 + x2 * perspective, units / 2 + 6 + y1 * perspective, -z2 / (ringRadius + tubeRadius)});
     }
   }
   std::sort(dots.begin(), dots.end(), [](const Dot& p, const Dot& q) { return p.depth < q.depth; });

@@ -6,8 +6,8 @@
 
 #include <atomic>
 
-#include "platform/host.h"
 #include "hosts/terminal/terminal_keys.h"
+#include "platform/host.h"
 
 namespace {
 constexpr int breakSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "sound_timing/latency_playhead.h"
-#include "platform/host.h"
-#include "sound_timing/mix_ahead.h"
-#include "hosts/pulse/pulse_backend.h"
 #include "hosts/native/signals_blocked.h"
+#include "hosts/pulse/pulse_backend.h"
+#include "platform/host.h"
+#include "sound_timing/latency_playhead.h"
+#include "sound_timing/mix_ahead.h"
 #include "sound_timing/thread_priority.h"
 
 namespace {
@@ -83,8 +83,14 @@ class PulseDeviceOutput final : public SoundDeviceOutput {
  public:
   PulseDeviceOutput(pa_threaded_mainloop* loop, pa_context* context, const StopAsked& stop, TimeBase& clock, int rate,
                     int channels)
-      : loop_(loop), context_(context), stop_(stop), clock_(clock), rate_(rate), channels_(channels),
-        mix_(channels, rate * aheadMs / 1000), playhead_(rate) {}
+      : loop_(loop),
+        context_(context),
+        stop_(stop),
+        clock_(clock),
+        rate_(rate),
+        channels_(channels),
+        mix_(channels, rate * aheadMs / 1000),
+        playhead_(rate) {}
 
   ~PulseDeviceOutput() override {
     pa_threaded_mainloop_lock(loop_);
@@ -127,10 +133,11 @@ class PulseDeviceOutput final : public SoundDeviceOutput {
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
                                          PA_STREAM_AUTO_TIMING_UPDATE);
     bool ok = pa_stream_connect_playback(stream_, sink, &attr, flags, nullptr, nullptr) == 0 &&
-              waitFor(loop_, context_, stop_, [this] {
-                const pa_stream_state_t s = pa_stream_get_state(stream_);
-                return s == PA_STREAM_READY || !PA_STREAM_IS_GOOD(s);
-              }) &&
+              waitFor(loop_, context_, stop_,
+                      [this] {
+                        const pa_stream_state_t s = pa_stream_get_state(stream_);
+                        return s == PA_STREAM_READY || !PA_STREAM_IS_GOOD(s);
+                      }) &&
               pa_stream_get_state(stream_) == PA_STREAM_READY;
     pa_threaded_mainloop_unlock(loop_);
     return ok;

@@ -14,5 +14,5 @@ std::unique_ptr<HostSound> openSdlSound();
 // Runs the show with a window, playing on `sound`. Returns false, with the reason in `why` and
 // nothing started, when no display can be opened; otherwise true with the process's exit status
 // in `status`.
-bool runInWindow(const RunSettings& settings, HostSoundFactory sound, int argc, char** argv, int (*showMain)(int, char**), int& status,
-                 std::string& why);
+bool runInWindow(const RunSettings& settings, HostSoundFactory sound, int argc, char** argv,
+                 int (*showMain)(int, char**), int& status, std::string& why);

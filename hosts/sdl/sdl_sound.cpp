@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "hosts/native/signals_blocked.h"
+#include "hosts/sdl/sdl_backend.h"
 #include "platform/host.h"
 #include "sound_timing/mix_ahead.h"
 #include "sound_timing/playhead_estimate.h"
-#include "hosts/sdl/sdl_backend.h"
-#include "hosts/native/signals_blocked.h"
 
 namespace {
 
@@ -33,7 +33,10 @@ constexpr int queuedWhenAsked = deviceBufferFrames * 9 / 10;
 class SdlDeviceOutput final : public SoundDeviceOutput {
  public:
   SdlDeviceOutput(TimeBase& clock, int rate, int channels)
-      : clock_(clock), rate_(rate), channels_(channels), mix_(channels, rate * aheadMs / 1000),
+      : clock_(clock),
+        rate_(rate),
+        channels_(channels),
+        mix_(channels, rate * aheadMs / 1000),
         playhead_(rate, queuedWhenAsked) {}
   ~SdlDeviceOutput() override {
     if (device_ != 0) SDL_CloseAudioDevice(device_);

@@ -26,19 +26,26 @@ namespace {
 
 bool isModifierOnly(SDL_Keycode key) {
   switch (key) {
-    case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT: case SDLK_RALT:
-    case SDLK_LGUI: case SDLK_RGUI: case SDLK_MODE: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR:
-    case SDLK_SCROLLLOCK:
-      return true;
-    default:
-      return false;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_MODE:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK: return true;
+    default: return false;
   }
 }
 
 }  // namespace
 
-bool runInWindow(const RunSettings& settings, HostSoundFactory sound, int argc, char** argv, int (*showMain)(int, char**), int& status,
-                 std::string& why) {
+bool runInWindow(const RunSettings& settings, HostSoundFactory sound, int argc, char** argv,
+                 int (*showMain)(int, char**), int& status, std::string& why) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
   // Signals go to the show's thread, so that a read from the terminal there is interrupted:
@@ -111,9 +118,7 @@ bool runInWindow(const RunSettings& settings, HostSoundFactory sound, int argc, 
       bool event = SDL_WaitEventTimeout(&e, 250) != 0;
       while (event) {
         switch (e.type) {
-          case SDL_QUIT:
-            machine.requestBreak();
-            break;
+          case SDL_QUIT: machine.requestBreak(); break;
           case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) machine.requestBreak();
             window->markDirty();
@@ -129,8 +134,7 @@ bool runInWindow(const RunSettings& settings, HostSoundFactory sound, int argc, 
             }
             break;
           }
-          default:
-            break;
+          default: break;
         }
         event = SDL_PollEvent(&e) != 0;
       }

@@ -152,7 +152,8 @@ void WindowPresenter::upload(const Scanout& s, const RgbPicture* limited) {
       uploadLimited(*limited);
     } else {
       for (size_t i = 0; i < size_t(picturePixels); ++i) {
-        limitedPixels_[i] = uint32_t((*limited)[i * 3]) << 16 | uint32_t((*limited)[i * 3 + 1]) << 8 | (*limited)[i * 3 + 2];
+        limitedPixels_[i] = uint32_t((*limited)[i * 3]) << 16 | uint32_t((*limited)[i * 3 + 1]) << 8 |
+                            (*limited)[i * 3 + 2];
       }
     }
     return;

@@ -59,7 +59,7 @@ class WindowPresenter {
   bool fresh_ = false;  // a new picture to draw
   std::array<uint8_t, 64000> pixels_{};
   std::array<uint8_t, 768> palette_{};
-  bool limited_ = false;                    // reduced flashing: limitedPixels_ is the picture
+  bool limited_ = false;  // reduced flashing: limitedPixels_ is the picture
   std::vector<uint32_t> limitedPixels_ = std::vector<uint32_t>(size_t(picturePixels));  // 0xRRGGBB
   std::vector<uint32_t> mapped_;
   // Drawn by SDL's renderer (a GPU):

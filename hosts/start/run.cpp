@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "hosts/native/break_signals.h"
-#include "hosts/start/host_sound.h"
 #include "hosts/native/native_frontend.h"
 #include "hosts/sdl/sdl_backend.h"
+#include "hosts/start/host_sound.h"
 #include "hosts/terminal/terminal_keys.h"
 #include "outputs/frame_shots.h"
 #include "platform/std_descriptors.h"

@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/regular_file.h"
-#include "run/show_run.h"
 #include "hosts/web/web_screen.h"
 #include "hosts/web/web_sound.h"
 #include "hosts/web/web_time.h"
+#include "platform/regular_file.h"
+#include "run/show_run.h"
 
 extern "C" {
 void morvane_page_ended(int status);

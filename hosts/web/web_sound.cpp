@@ -40,11 +40,11 @@ void morvane_page_sound(int playing);
 
 namespace {
 
-constexpr int blockFrames = 2048;       // about 46 ms at 44100 Hz
+constexpr int blockFrames = 2048;  // about 46 ms at 44100 Hz
 // Mixed ahead of the context's present time: the page's thread can be kept from running (a
 // busy machine, the browser's own work) for longer than a sound thread would be.
 constexpr double aheadSeconds = 0.5;
-constexpr double startSeconds = 0.03;   // a new stretch starts this far ahead
+constexpr double startSeconds = 0.03;  // a new stretch starts this far ahead
 // A context that has not run for this long plays nothing; the song goes on by the clock.
 constexpr int64_t silentAfterNs = 1'000'000'000;
 // Mixed ahead of the clock while nothing plays: enough for a stretch on the context to begin
@@ -271,13 +271,13 @@ class WebDeviceOutput final : public SoundDeviceOutput {
   double keptUntil_ = 0;
   std::vector<int16_t> samples_;
   bool onClock_ = false;
-  int64_t silentSinceNs_ = -1;   // when the context was last seen not playing, -1 while it plays
-  int64_t clockSinceNs_ = 0;     // when the song went by the clock
+  int64_t silentSinceNs_ = -1;  // when the context was last seen not playing, -1 while it plays
+  int64_t clockSinceNs_ = 0;    // when the song went by the clock
   double lastContextNow_ = -1;
-  int64_t contextMovedNs_ = 0;   // when the context's clock was last seen moving
+  int64_t contextMovedNs_ = 0;            // when the context's clock was last seen moving
   OutputLagSilences lagSilences_{rate_};  // the output's silences, from its clock's lag
-  uint64_t underrunLate_ = 0;   // frames of the output's silences, from the browser's own count
-  double countedUnderrun_ = 0;  // s of the browser's own count already counted
+  uint64_t underrunLate_ = 0;             // frames of the output's silences, from the browser's own count
+  double countedUnderrun_ = 0;            // s of the browser's own count already counted
 };
 
 class WebSound final : public HostSound {

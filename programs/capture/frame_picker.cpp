@@ -75,9 +75,7 @@ void FramePicker::finish(int64_t endNs, const Scanout& last) {
 
 int64_t FramePicker::startNs() const { return int64_t(firstRefresh_ * second / 70); }
 
-uint64_t FramePicker::firstSample(int rate) const {
-  return uint64_t((__int128(firstRefresh_) * rate + 69) / 70);
-}
+uint64_t FramePicker::firstSample(int rate) const { return uint64_t((__int128(firstRefresh_) * rate + 69) / 70); }
 
 uint64_t FramePicker::sampleCount(int rate) const {
   const __int128 units = __int128(70) * fps_;

@@ -33,8 +33,7 @@ void FrameScaler::indexed(const uint8_t* pixels, std::vector<uint8_t>& out) cons
   });
 }
 
-void FrameScaler::rgb(const uint8_t* pixels, const std::array<uint8_t, 768>& palette,
-                      std::vector<uint8_t>& out) const {
+void FrameScaler::rgb(const uint8_t* pixels, const std::array<uint8_t, 768>& palette, std::vector<uint8_t>& out) const {
   std::array<uint8_t, 768> colour;
   for (size_t i = 0; i < 768; ++i) colour[i] = dacTo8Bit(palette[i]);
   scaleRows(out, 3, [&](uint8_t* row, int sourceRow) {

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,12 +20,10 @@
 #include <vector>
 
 #include "music/sound_settings.h"
-#include "platform/data_files.h"
 #include "outputs/output_file.h"
+#include "platform/data_files.h"
 #include "platform/machine.h"
 #include "platform/std_descriptors.h"
-#include "run/show_run.h"
-#include "show/driver.h"
 #include "programs/capture/encoding.h"
 #include "programs/capture/ffmpeg_process.h"
 #include "programs/capture/frame_picker.h"
@@ -34,9 +32,11 @@
 #include "programs/capture/options.h"
 #include "programs/capture/progress.h"
 #include "programs/capture/show_length.h"
-#include "run/show_output.h"
 #include "programs/capture/sound_span.h"
 #include "programs/capture/video_sinks.h"
+#include "run/show_output.h"
+#include "run/show_run.h"
+#include "show/driver.h"
 
 namespace fs = std::filesystem;
 
@@ -221,7 +221,8 @@ int main(int argc, char** argv) {
   // exclusively, so neither a file of the user's nor another capture's is taken over.
   std::string videoFile, soundFile, muxedFile;
   if (encoded) {
-    for (auto [file, tag] : {std::pair{&videoFile, ".video"}, std::pair{&soundFile, ".sound"}, std::pair{&muxedFile, ""}}) {
+    for (auto [file, tag] :
+         {std::pair{&videoFile, ".video"}, std::pair{&soundFile, ".sound"}, std::pair{&muxedFile, ""}}) {
       const int fd = createBeside(options.output, tag, *file);
       if (fd < 0) return fail("cannot write " + options.output + ": " + std::strerror(errno));
       close(fd);
@@ -236,15 +237,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<VideoSink> sink;
   switch (options.format) {
     case CaptureFormat::Mp4:
-    case CaptureFormat::Mkv:
-      sink = makeEncoderSink(ffmpeg, videoEncoderArgs(options), videoFile, scaler, error);
-      break;
-    case CaptureFormat::PngFolder:
-      sink = makePngSink(options.output, staging, scaler);
-      break;
-    case CaptureFormat::RawVideo:
-      sink = makeRawSink(options.output, scaler, error);
-      break;
+    case CaptureFormat::Mkv: sink = makeEncoderSink(ffmpeg, videoEncoderArgs(options), videoFile, scaler, error); break;
+    case CaptureFormat::PngFolder: sink = makePngSink(options.output, staging, scaler); break;
+    case CaptureFormat::RawVideo: sink = makeRawSink(options.output, scaler, error); break;
   }
   if (!sink) return fail(error);
 
@@ -309,8 +304,9 @@ int main(int argc, char** argv) {
       failure = "the show ended with status " + std::to_string(status);
       for (const char* data : {"vt.dat", "intro.xm", "main.xm"}) {
         if (!fs::exists(dataFilePath(data), ec)) {
-          failure += " (vt.dat, intro.xm and main.xm are looked for in the current folder, MORVANE_DATA, "
-                     "the install's share/morvane and the XDG data folders)";
+          failure +=
+              " (vt.dat, intro.xm and main.xm are looked for in the current folder, MORVANE_DATA, "
+              "the install's share/morvane and the XDG data folders)";
           break;
         }
       }

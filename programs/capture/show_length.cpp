@@ -13,8 +13,8 @@
 #include <cstdlib>
 
 #include "platform/host.h"
-#include "show/driver.h"
 #include "programs/capture/interrupt.h"
+#include "show/driver.h"
 
 void ShowLength::start() {
   int fds[2];

@@ -18,7 +18,8 @@ SoundSpan::SoundSpan(const std::string& path, const std::string& shownAs, int ra
 }
 
 void SoundSpan::checkFile() {
-  if (error_.empty() && file_.failure() != 0) error_ = "cannot write " + shownAs_ + ": " + std::strerror(file_.failure());
+  if (error_.empty() && file_.failure() != 0)
+    error_ = "cannot write " + shownAs_ + ": " + std::strerror(file_.failure());
 }
 
 void SoundSpan::onSound(uint64_t at, const int16_t* samples, int frames, int rate, int channels) {

@@ -57,8 +57,7 @@ void printSpans(const char* name, const FlashRecord& record, const FlashRecord* 
                 figures({span.worstFlashes, span.worstRedFlashes}).c_str());
     // With reduced flashing: every second that ends while one of the span's could.
     if (reduced) {
-      std::printf("; reduced %s",
-                  figures(reduced->worstIn(span.first, span.last + refreshesPerSecond - 1)).c_str());
+      std::printf("; reduced %s", figures(reduced->worstIn(span.first, span.last + refreshesPerSecond - 1)).c_str());
     }
     std::printf("\n");
   }

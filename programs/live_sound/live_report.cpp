@@ -142,9 +142,7 @@ class SinkClock {
   std::vector<int64_t> base_;
 };
 
-bool sameFrames(const int16_t* a, const int16_t* b, uint64_t frames) {
-  return std::memcmp(a, b, frames * 4) == 0;
-}
+bool sameFrames(const int16_t* a, const int16_t* b, uint64_t frames) { return std::memcmp(a, b, frames * 4) == 0; }
 
 bool silent(const int16_t* a, uint64_t frames) {
   for (uint64_t i = 0; i < frames * 2; ++i) {
@@ -215,8 +213,8 @@ Report compareFrom(const Run& live, const VirtualRun& reference, int64_t fromNs)
     if (silent(want, block)) continue;
     // Silence played in between puts what follows later; where it is nowhere near, the show
     // has ended and the recording holds no more of it.
-    const int64_t later =
-        findNear(rec, &reference.samples[(f + block) * 2], 4 * block, recAt + block, uint64_t(rate) / 2, uint64_t(rate));
+    const int64_t later = findNear(rec, &reference.samples[(f + block) * 2], 4 * block, recAt + block,
+                                   uint64_t(rate) / 2, uint64_t(rate));
     if (later < 0) break;
     report.comparedFrames += block;
     const int64_t shift = later - int64_t(recAt + block);
@@ -266,14 +264,15 @@ Report compare(const Run& live, const VirtualRun& reference, const std::vector<s
     const uint64_t refEnd = size_t(song + 1) < refRows.starts.size()
                                 ? uint64_t(__int128(refRows.starts[size_t(song) + 1]) * rate / 1'000'000'000)
                                 : refFrames;
-    const int64_t liveEndNs =
-        liveRows.epoch + (size_t(song) < liveRows.stops.size() ? liveRows.stops[size_t(song)] : endNs);
+    const int64_t liveEndNs = liveRows.epoch +
+                              (size_t(song) < liveRows.stops.size() ? liveRows.stops[size_t(song)] : endNs);
     // The song is placed by a stretch of it a quarter of a second after it starts sounding (the
     // sink may drop the very first frames of a new stream as it starts playing it), looked for
     // near where the show started it: music repeats itself, so only a place close to where it
     // can be will do.
     uint64_t first = 0;
-    while (refStart + first + block <= refEnd && silent(&reference.samples[(refStart + first) * 2], block)) first += block;
+    while (refStart + first + block <= refEnd && silent(&reference.samples[(refStart + first) * 2], block))
+      first += block;
     first += uint64_t(rate) / 4;
     if (refStart + first + 2048 > refEnd) continue;
     const int64_t startNs = liveRows.epoch + liveRows.starts[size_t(song)];

@@ -22,8 +22,8 @@ struct RowError {
   int song;
   std::string part;  // the part the show was in
   int order, row;
-  double seenS;      // show time of the reading
-  double errorMs;    // read minus heard: positive when the show saw the row after it was heard
+  double seenS;    // show time of the reading
+  double errorMs;  // read minus heard: positive when the show saw the row after it was heard
 };
 
 // The song position's own error: the frames the show took as heard when it read a new row,
@@ -37,7 +37,7 @@ struct Estimate {
 
 // The show's MORVANE_ROWS log.
 struct RowsLog {
-  int64_t epoch = 0;                    // host monotonic ns at machine time 0
+  int64_t epoch = 0;                   // host monotonic ns at machine time 0
   std::vector<int64_t> starts, stops;  // machine ns of each song's start and stop
   struct Change {
     int64_t ns, previousNs;
@@ -45,7 +45,7 @@ struct RowsLog {
     uint64_t heard;  // frames of the song heard, by the show's estimate
   };
   std::vector<std::vector<Change>> changes;  // per song
-  uint64_t lateFrames = 0;  // silence the device played because the mixing was late
+  uint64_t lateFrames = 0;                   // silence the device played because the mixing was late
 };
 RowsLog parseRows(const std::string& text);
 
@@ -64,7 +64,7 @@ struct Report {
   std::vector<RowError> rows;
   std::vector<Estimate> estimates;
   std::vector<double> driftMsPerMinute;  // per song: how the estimate's error moves over time
-  uint64_t soundBefore = 0;  // compareFrom: frames of sound in the recording before the start's
+  uint64_t soundBefore = 0;              // compareFrom: frames of sound in the recording before the start's
   double matchedShare() const { return comparedFrames ? double(matchedFrames) / double(comparedFrames) : 0; }
 };
 

@@ -160,8 +160,8 @@ Run runLive(const Options& o) {
   env["DISPLAY"] = "";
   env["WAYLAND_DISPLAY"] = "";
   const int64_t start = monotonicNs();
-  const pid_t pid =
-      spawn({o.program}, env, o.dataDir, -1, o.workDir + "/live-out.txt", o.workDir + "/live-err.txt", o.niceness);
+  const pid_t pid = spawn({o.program}, env, o.dataDir, -1, o.workDir + "/live-out.txt", o.workDir + "/live-err.txt",
+                          o.niceness);
   bool stopped = false, suspended = false, resumed = false, serverKilled = false;
   int status = 0;
   struct rusage usage = {};
@@ -227,8 +227,11 @@ VirtualRun runVirtual(const Options& o) {
   const std::string wav = o.workDir + "/virtual.wav", rows = o.workDir + "/virtual-rows.txt",
                     trace = o.workDir + "/virtual-trace.txt";
   const pid_t pid = spawn({o.program},
-                          {{"MORVANE_CLOCK", "virtual"}, {"MORVANE_WAV", wav}, {"MORVANE_ROWS", rows},
-                           {"MORVANE_TRACE", trace}, {"MORVANE_SOUND", "device=auto"}},
+                          {{"MORVANE_CLOCK", "virtual"},
+                           {"MORVANE_WAV", wav},
+                           {"MORVANE_ROWS", rows},
+                           {"MORVANE_TRACE", trace},
+                           {"MORVANE_SOUND", "device=auto"}},
                           o.dataDir, -1, "", o.workDir + "/virtual-err.txt");
   int status = 0;
   waitpid(pid, &status, 0);

@@ -14,18 +14,18 @@
 namespace live {
 
 struct Options {
-  std::string program;              // the morvane program
-  std::string dataDir;              // where it runs (vt.dat, intro.xm, main.xm)
-  std::string workDir;              // for the logs
-  std::string server;               // PULSE_SERVER of the sound server
-  std::string sink = "null";        // the sink to record from
-  std::string device = "Null Output";  // the device the show is told to play on
-  double stopAfterS = 0;            // SIGTERM after this long (0: let the show end)
+  std::string program;                     // the morvane program
+  std::string dataDir;                     // where it runs (vt.dat, intro.xm, main.xm)
+  std::string workDir;                     // for the logs
+  std::string server;                      // PULSE_SERVER of the sound server
+  std::string sink = "null";               // the sink to record from
+  std::string device = "Null Output";      // the device the show is told to play on
+  double stopAfterS = 0;                   // SIGTERM after this long (0: let the show end)
   double suspendAtS = 0, suspendForS = 0;  // suspend the sink for a while (0: never)
-  double killServerAtS = 0;         // end the sound server (0: never); needs serverPid
+  double killServerAtS = 0;                // end the sound server (0: never); needs serverPid
   int serverPid = 0;
-  std::string start;                // MORVANE_START of the live run (empty: from the beginning)
-  double limitS = 400;              // the run is killed after this long
+  std::string start;    // MORVANE_START of the live run (empty: from the beginning)
+  double limitS = 400;  // the run is killed after this long
   // The nice level of the show, the recorder and the thread that stamps its blocks, where the
   // system allows it (0: as they are). Tests raise them so that the suites running beside them
   // do not delay what is measured; the benchmark measures at the ordinary level.
@@ -50,8 +50,8 @@ struct Run {
   int status = -1;
   bool killed = false;
   double cpuSeconds = 0, wallSeconds = 0;
-  std::vector<ThreadUse> threads;          // the show's threads, the main one first
-  std::vector<ThreadSample> showThread;    // its main thread, read every 100 ms
+  std::vector<ThreadUse> threads;                                    // the show's threads, the main one first
+  std::vector<ThreadSample> showThread;                              // its main thread, read every 100 ms
   int64_t suspendedAtNs = 0, resumedAtNs = 0, serverKilledAtNs = 0;  // host monotonic clock
   // When the suspend request had been carried out (pactl returned): on a busy machine pactl may
   // take a while to connect, and the sink plays until then.

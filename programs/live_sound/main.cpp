@@ -76,8 +76,8 @@ double changeOverMs(const std::string& trace) {
 void printThreads(const live::Run& run) {
   std::printf("CPU by thread:\n");
   for (const live::ThreadUse& t : run.threads) {
-    std::printf("  %-16s %.2f s (%.3f %% of a core), on a processor %.0f times a second\n", t.name.c_str(), t.cpuSeconds,
-                100.0 * t.cpuSeconds / run.wallSeconds, double(t.runs) / run.wallSeconds);
+    std::printf("  %-16s %.2f s (%.3f %% of a core), on a processor %.0f times a second\n", t.name.c_str(),
+                t.cpuSeconds, 100.0 * t.cpuSeconds / run.wallSeconds, double(t.runs) / run.wallSeconds);
   }
   const int64_t epoch = live::parseRows(run.rows).epoch;
   const std::vector<live::PartEntry> parts = live::parseTrace(run.trace);
@@ -142,8 +142,8 @@ int main(int argc, char** argv) {
     const live::Run run = live::runLive(o);
     const live::Report r = live::compare(run, reference, {o.dataDir + "/intro.xm", o.dataDir + "/main.xm"});
 
-    std::printf("show: status %d, %.1f s, CPU %.2f s (%.2f %% of a core)\n", run.status, run.wallSeconds, run.cpuSeconds,
-                100.0 * run.cpuSeconds / run.wallSeconds);
+    std::printf("show: status %d, %.1f s, CPU %.2f s (%.2f %% of a core)\n", run.status, run.wallSeconds,
+                run.cpuSeconds, 100.0 * run.cpuSeconds / run.wallSeconds);
     printThreads(run);
     std::printf("this machine: a thread's timed sleep and wake costs %.0f us of CPU\n", live::wakeCostMicroseconds());
     std::printf("songs: %d started, %d found in the recording; %.3f %% of %llu frames match\n", r.songsStarted,
@@ -164,7 +164,8 @@ int main(int argc, char** argv) {
       std::printf("drift of the song position against the sink, song %zu: %+.2f ms per minute\n", s,
                   r.driftMsPerMinute[s]);
     }
-    std::printf("change of song: %.0f ms live, %.0f ms virtual\n", changeOverMs(run.trace), changeOverMs(reference.trace));
+    std::printf("change of song: %.0f ms live, %.0f ms virtual\n", changeOverMs(run.trace),
+                changeOverMs(reference.trace));
     std::vector<std::pair<std::string, double>> read, position;
     for (const live::RowError& e : r.rows) read.push_back({e.part, e.errorMs});
     for (const live::Estimate& e : r.estimates) position.push_back({e.part, e.errorMs});

@@ -23,7 +23,8 @@ class ArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
     previous_ = std::filesystem::current_path();
-    dir_ = dataFolder(::testing::UnitTest::GetInstance()->current_test_info()->name(), {"vt.dat", "intro.xm", "main.xm"});
+    dir_ = dataFolder(::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                      {"vt.dat", "intro.xm", "main.xm"});
     std::filesystem::current_path(dir_);
   }
   void TearDown() override { std::filesystem::current_path(previous_); }
@@ -78,7 +79,7 @@ void expectSlotFails(int slot) {
 TEST_F(ArchiveTest, EachSlotIsReadWhereItLiesWhateverTheFilesLength) {
   struct LengthCase {
     const char* what;
-    int64_t bytes;  // -1: no file at all
+    int64_t bytes;         // -1: no file at all
     int firstMissingSlot;  // 17: every slot reads
   };
   const std::vector<LengthCase> cases = {

@@ -56,9 +56,10 @@ TEST(FlashLimiter, HoldsEverySecondWithinTheLimits) {
       {"red blink at 5 Hz", blink(filled(255, 0, 0), dark, 7, 7)},
       {"red and white", blink(filled(255, 0, 0), bright, 5, 5)},
       {"strobe on the top half", blink(filled(255, 255, 255, 100), dark, 2, 2)},
-      {"two colours over black", [](int n) {
-         return n % 6 < 2 ? filled(255, 255, 0) : n % 6 < 4 ? dark : filled(0, 128, 255);
-       }},
+      {"two colours over black",
+       [](int n) { return n % 6 < 2   ? filled(255, 255, 0)
+                          : n % 6 < 4 ? dark
+                                      : filled(0, 128, 255); }},
   };
   for (const auto& c : cases) {
     const Limited limited = limit(c.sequence, 280);
@@ -73,7 +74,8 @@ TEST(FlashLimiter, PassesPicturesWithinTheLimitsAsTheyAre) {
     const char* name;
     Sequence sequence;
   } cases[] = {
-      {"slow fade", [](int n) {
+      {"slow fade",
+       [](int n) {
          const uint8_t level = uint8_t(n < 140 ? n * 255 / 139 : std::max(0, 279 - n) * 255 / 139);
          return filled(level, level, level);
        }},

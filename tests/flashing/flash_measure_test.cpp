@@ -63,15 +63,20 @@ TEST(FlashMeasure, CountsFlashesOfSyntheticSequences) {
       // covers 1712 pixels of any field, 17 rows 1819.
       {"bar under a quarter field", blink(picture(black, white, 0, 50, 320, 16), dark, 4, 3), 140, {0, 0}, 0},
       {"bar over a quarter field", blink(picture(black, white, 0, 50, 320, 17), dark, 4, 3), 140, {10, 0}, 1},
-      {"blinking square over a quarter field", blink(picture(black, white, 100, 80, 60, 40), dark, 4, 3), 210,
-       {10, 0}, 1},
+      {"blinking square over a quarter field",
+       blink(picture(black, white, 100, 80, 60, 40), dark, 4, 3),
+       210,
+       {10, 0},
+       1},
       // Black to white and back over 4 s: one rise, one fall.
       {"slow fade",
        [](int n) {
          const int level = n < 140 ? n * 255 / 139 : (279 - n) * 255 / 139;
          return picture({uint8_t(level), uint8_t(level), uint8_t(level)});
        },
-       280, {0, 0}, 0},
+       280,
+       {0, 0},
+       0},
       // Saturated red and black at 2 Hz: 2 general flashes (red's luminance is 0.21), 2 red.
       {"red blink at 2 Hz", blink(picture(red), dark, 18, 17), 140, {2, 2}, 1},
       // Light grey to white and back: a change over 0.1, but the darker state is above 0.8.

@@ -16,9 +16,12 @@ constexpr int W = 320;
 constexpr int H = 200;
 
 TEST(TorusPoints, TellingRowsAndRanges) {
-  struct Row { int index; int16_t x, y, z; };
-  const Row rows[] = {{0, 83, -97, 0},   {7, 60, -70, 38},  {15, 32, -38, 0},   {30, 114, -57, 0},
-                      {60, 127, -9, 0},  {112, 80, 26, -38}, {479, 39, -120, -8}};
+  struct Row {
+    int index;
+    int16_t x, y, z;
+  };
+  const Row rows[] = {{0, 83, -97, 0},  {7, 60, -70, 38},   {15, 32, -38, 0},   {30, 114, -57, 0},
+                      {60, 127, -9, 0}, {112, 80, 26, -38}, {479, 39, -120, -8}};
   for (const Row& r : rows) {
     const int16_t* v = torusPoints + 3 * r.index;
     EXPECT_EQ(v[0], r.x) << "vertex " << r.index;
@@ -80,12 +83,16 @@ TEST_F(Objects3d, ZeroAnglesMirrorY) {
 
 TEST_F(Objects3d, QuarterTurnsAboutEachAxis) {
   // The increments are added before the rotation, so one call from 0 turns by them.
-  struct Case { float incX, incY, incZ; int sx, sy, sz; int fx, fy, fz; };
+  struct Case {
+    float incX, incY, incZ;
+    int sx, sy, sz;
+    int fx, fy, fz;
+  };
   // (x, y, z) -> (sx * v[fx], sy * v[fy], sz * v[fz]).
   const Case cases[] = {
-      {0, 0, 90, 1, 1, 1, 1, 0, 2},     // about z: (y, x, z)
-      {0, 90, 0, -1, -1, 1, 2, 1, 0},   // about y: (-z, -y, x)
-      {90, 0, 0, 1, -1, -1, 0, 2, 1},   // about x: (x, -z, -y)
+      {0, 0, 90, 1, 1, 1, 1, 0, 2},    // about z: (y, x, z)
+      {0, 90, 0, -1, -1, 1, 2, 1, 0},  // about y: (-z, -y, x)
+      {90, 0, 0, 1, -1, -1, 0, 2, 1},  // about x: (x, -z, -y)
   };
   for (const Case& c : cases) {
     angleX = angleY = angleZ = 0.0f;
@@ -124,13 +131,16 @@ TEST_F(Objects3d, DegreesUseTheWrittenConstant) {
 
 TEST_F(Objects3d, DotProjectionBoundsAndRounding) {
   // At z = -50 the divisor is 150, so projected = rotated: the bounds can be hit exactly.
-  struct Case { float x, y, z; int col, row; };  // col -1: not plotted
+  struct Case {
+    float x, y, z;
+    int col, row;
+  };  // col -1: not plotted
   const Case cases[] = {
-      {0, 0, 0, 160, 100},        {0, 100, -50, -1, 0},      {0, -100, -50, -1, 0},
-      {160, 0, -50, -1, 0},       {-160, 0, -50, -1, 0},     {0, -99.5f, -50, 160, 1},
-      {0, 0.5f, -50, 160, 100},   {0, -0.5f, -50, 160, 100}, {159.9f, 99.9f, -50, 319, 199},
-      {-159.9f, -99.9f, -50, 1, 1}, {40, 20, 0, 190, 115},   {0, 0, -199, 160, 100},
-      {1, 0, -199, 310, 100},     {2, 0, -199, -1, 0},  // just in front of the eye: x 150 times
+      {0, 0, 0, 160, 100},          {0, 100, -50, -1, 0},      {0, -100, -50, -1, 0},
+      {160, 0, -50, -1, 0},         {-160, 0, -50, -1, 0},     {0, -99.5f, -50, 160, 1},
+      {0, 0.5f, -50, 160, 100},     {0, -0.5f, -50, 160, 100}, {159.9f, 99.9f, -50, 319, 199},
+      {-159.9f, -99.9f, -50, 1, 1}, {40, 20, 0, 190, 115},     {0, 0, -199, 160, 100},
+      {1, 0, -199, 310, 100},       {2, 0, -199, -1, 0},  // just in front of the eye: x 150 times
   };
   for (const Case& c : cases) {
     std::fill(picture.begin(), picture.end(), 0);

@@ -30,17 +30,20 @@ struct Guarded {
 };
 
 TEST(FillBytes, WritesLengthBytesOfTheLowByte) {
-  struct Case { int32_t length; int32_t value; int written; uint8_t expect; };
+  struct Case {
+    int32_t length;
+    int32_t value;
+    int written;
+    uint8_t expect;
+  };
   const Case cases[] = {
-      {0, 7, 0, 0}, {-1, 7, 0, 0}, {-64000, 7, 0, 0}, {1, 7, 1, 7}, {13, 0x1A5, 13, 0xA5},
-      {40, -1, 40, 0xFF},
+      {0, 7, 0, 0}, {-1, 7, 0, 0}, {-64000, 7, 0, 0}, {1, 7, 1, 7}, {13, 0x1A5, 13, 0xA5}, {40, -1, 40, 0xFF},
   };
   for (const Case& c : cases) {
     Guarded buf(64);
     fillBytes(buf.data(), c.length, c.value);
     for (int i = 0; i < 64; ++i) {
-      EXPECT_EQ(buf.data()[i], i < c.written ? c.expect : 0xEE)
-          << "length " << c.length << " byte " << i;
+      EXPECT_EQ(buf.data()[i], i < c.written ? c.expect : 0xEE) << "length " << c.length << " byte " << i;
     }
     EXPECT_TRUE(buf.guardsIntact(64));
   }
@@ -133,9 +136,11 @@ TEST_F(BlitRect, RightAndBottomEdgesDropPixelsWithoutWrapping) {
 }
 
 TEST_F(BlitRect, WhollyOutsideDrawsNothing) {
-  struct Case { int32_t dstX, dstY, lastCol, lastRow; };
-  const Case cases[] = {{-5, 0, 4, 0}, {320, 0, 5, 5}, {0, 200, 5, 5}, {0, -3, 5, 2}, {3, 3, -1, 0},
-                        {3, 3, 0, -1}, {2147483000, 0, 2000, 0}};
+  struct Case {
+    int32_t dstX, dstY, lastCol, lastRow;
+  };
+  const Case cases[] = {{-5, 0, 4, 0}, {320, 0, 5, 5}, {0, 200, 5, 5},          {0, -3, 5, 2},
+                        {3, 3, -1, 0}, {3, 3, 0, -1},  {2147483000, 0, 2000, 0}};
   for (const Case& c : cases) {
     blitRect(c.dstX, c.dstY, 0, 0, c.lastCol, c.lastRow, W, srcPitch, dst.data(), src.data(), 0);
     EXPECT_EQ(changed(), 0) << c.dstX << "," << c.dstY;
@@ -154,7 +159,10 @@ TEST_F(BlitRect, ClipUsesFixedBoundsWhateverThePitch) {
 TEST_F(BlitRect, TransparentOneSkipsZeroBytesOnly) {
   src[0] = 0;
   src[2] = 0;
-  struct Case { uint8_t transparent; bool zerosCopied; };
+  struct Case {
+    uint8_t transparent;
+    bool zerosCopied;
+  };
   for (const Case c : {Case{1, false}, Case{0, true}, Case{2, true}, Case{255, true}}) {
     std::fill(dst.begin(), dst.end(), 0xEE);
     blitRect(50, 50, 0, 0, 3, 0, W, srcPitch, dst.data(), src.data(), c.transparent);
@@ -176,8 +184,8 @@ TEST_F(BlitRect, OverlappingCopyWithinOneBufferGoesInAscendingOrder) {
 
 // The pixel-by-pixel rule: walk every rectangle pixel row by row, left to right, skip those
 // outside 320x200, copy the rest (0 left out when transparent).
-void blitPixelByPixel(int dstX, int dstY, int srcX, int srcY, int lastCol, int lastRow,
-                      uint8_t* dst, const uint8_t* src, uint8_t transparent) {
+void blitPixelByPixel(int dstX, int dstY, int srcX, int srcY, int lastCol, int lastRow, uint8_t* dst,
+                      const uint8_t* src, uint8_t transparent) {
   for (int r = dstY; r <= dstY + lastRow; ++r) {
     for (int c = dstX; c <= dstX + lastCol; ++c) {
       if (r < 0 || r >= 200 || c < 0 || c >= 320) continue;
@@ -221,12 +229,11 @@ TEST(BlitRectRule, MatchesPixelByPixelOnRandomRectangles) {
     std::vector<uint8_t> expected(W * (H + 2));
     for (size_t k = 0; k < expected.size(); ++k) expected[k] = static_cast<uint8_t>(k * 13);
     std::vector<uint8_t> actual = expected;
-    blitPixelByPixel(r.dstX, r.dstY, r.srcX, r.srcY, r.lastCol, r.lastRow, expected.data(),
-                     source.data(), r.transparent);
-    blitRect(r.dstX, r.dstY, r.srcX, r.srcY, r.lastCol, r.lastRow, W, W, actual.data(),
-             source.data(), r.transparent);
-    ASSERT_EQ(actual, expected) << "rect " << r.dstX << "," << r.dstY << " " << r.lastCol << "x"
-                                << r.lastRow << " transparent " << int(r.transparent);
+    blitPixelByPixel(r.dstX, r.dstY, r.srcX, r.srcY, r.lastCol, r.lastRow, expected.data(), source.data(),
+                     r.transparent);
+    blitRect(r.dstX, r.dstY, r.srcX, r.srcY, r.lastCol, r.lastRow, W, W, actual.data(), source.data(), r.transparent);
+    ASSERT_EQ(actual, expected) << "rect " << r.dstX << "," << r.dstY << " " << r.lastCol << "x" << r.lastRow
+                                << " transparent " << int(r.transparent);
   }
 }
 
@@ -242,13 +249,11 @@ TEST(BlitRectRule, MatchesPixelByPixelWithinOneBuffer) {
     }
     std::vector<uint8_t> expected = holeyPicture();
     std::vector<uint8_t> actual = expected;
-    blitPixelByPixel(r.dstX, r.dstY, r.srcX, r.srcY, r.lastCol, r.lastRow, expected.data(),
-                     expected.data(), r.transparent);
-    blitRect(r.dstX, r.dstY, r.srcX, r.srcY, r.lastCol, r.lastRow, W, W, actual.data(),
-             actual.data(), r.transparent);
-    ASSERT_EQ(actual, expected) << "rect " << r.dstX << "," << r.dstY << " from " << r.srcX << ","
-                                << r.srcY << " " << r.lastCol << "x" << r.lastRow
-                                << " transparent " << int(r.transparent);
+    blitPixelByPixel(r.dstX, r.dstY, r.srcX, r.srcY, r.lastCol, r.lastRow, expected.data(), expected.data(),
+                     r.transparent);
+    blitRect(r.dstX, r.dstY, r.srcX, r.srcY, r.lastCol, r.lastRow, W, W, actual.data(), actual.data(), r.transparent);
+    ASSERT_EQ(actual, expected) << "rect " << r.dstX << "," << r.dstY << " from " << r.srcX << "," << r.srcY << " "
+                                << r.lastCol << "x" << r.lastRow << " transparent " << int(r.transparent);
   }
 }
 

@@ -18,7 +18,9 @@ constexpr int W = 320;
 constexpr int H = 200;
 constexpr uint8_t ink = 9;
 
-struct Point { int32_t x, y; };
+struct Point {
+  int32_t x, y;
+};
 
 std::vector<uint8_t> draw(const Point& a, const Point& b, const Point& c) {
   std::vector<uint8_t> buf(W * H, 0);
@@ -33,8 +35,10 @@ std::string rows(const std::vector<uint8_t>& buf) {
   for (int y = 0; y < H; ++y) {
     std::vector<int> cols;
     for (int x = 0; x < W; ++x) {
-      if (buf[y * W + x] == ink) cols.push_back(x);
-      else if (buf[y * W + x] != 0) out << "stray byte at " << x << "," << y << "\n";
+      if (buf[y * W + x] == ink)
+        cols.push_back(x);
+      else if (buf[y * W + x] != 0)
+        out << "stray byte at " << x << "," << y << "\n";
     }
     if (cols.empty()) continue;
     out << y << ": ";
@@ -55,17 +59,18 @@ struct Shape {
 };
 
 const Shape shapes[] = {
-    {"flat top", {{{10, 10}, {20, 10}, {15, 20}}},
+    {"flat top",
+     {{{10, 10}, {20, 10}, {15, 20}}},
      "10: 10..10\n11: 11..19\n12: 11..18\n13: 12..18\n14: 12..17\n15: 13..17\n16: 13..16\n"
      "17: 14..16\n18: 14..15\n19: 15..15\n"},
-    {"right angle, flat bottom", {{{0, 0}, {0, 5}, {5, 5}}},
-     "0: 0..0\n1: 0..0\n2: 0..1\n3: 0..2\n4: 0..3\n5: 0..4\n"},
-    {"right angle, flat top", {{{0, 0}, {5, 0}, {5, 5}}},
-     "0: 0..0\n1: 1..4\n2: 2..4\n3: 3..4\n4: 4..4\n"},
-    {"middle corner on the left", {{{10, 10}, {5, 15}, {12, 20}}},
+    {"right angle, flat bottom", {{{0, 0}, {0, 5}, {5, 5}}}, "0: 0..0\n1: 0..0\n2: 0..1\n3: 0..2\n4: 0..3\n5: 0..4\n"},
+    {"right angle, flat top", {{{0, 0}, {5, 0}, {5, 5}}}, "0: 0..0\n1: 1..4\n2: 2..4\n3: 3..4\n4: 4..4\n"},
+    {"middle corner on the left",
+     {{{10, 10}, {5, 15}, {12, 20}}},
      "10: 10..10\n11: 9..10\n12: 8..10\n13: 7..10\n14: 6..10\n15: 5..10\n16: 7..11\n17: 8..11\n"
      "18: 10..11\n19: 11..11\n"},
-    {"flat bottom", {{{15, 10}, {10, 20}, {20, 20}}},
+    {"flat bottom",
+     {{{15, 10}, {10, 20}, {20, 20}}},
      "10: 15..15\n11: 15..15\n12: 14..15\n13: 14..16\n14: 13..16\n15: 13..17\n16: 12..17\n"
      "17: 12..18\n18: 11..18\n19: 11..19\n20: 10..19\n"},
     // Three corners on one line that is not a row: after the top pixel the left position runs
@@ -89,14 +94,16 @@ TEST(FillTriangle, ShortEdgeCarriesOnPastTheMiddleCorner) {
   // The short edge is not put back onto the middle corner when it turns; the few 65536ths it
   // lost over the upper half show as one pixel far down a tall triangle. Put back, row 190 of
   // the first would stay empty and row 182 of the second would reach column 225.
-  struct Case { std::array<Point, 3> corners; int row, first, last; };
+  struct Case {
+    std::array<Point, 3> corners;
+    int row, first, last;
+  };
   const Case cases[] = {{{{{85, 0}, {91, 9}, {272, 191}}}, 190, 271, 271},
                         {{{{95, 0}, {160, 3}, {229, 193}}}, 182, 222, 224}};
   for (const Case& c : cases) {
     const auto buf = draw(c.corners[0], c.corners[1], c.corners[2]);
     for (int x = 0; x < W; ++x) {
-      EXPECT_EQ(buf[c.row * W + x], x >= c.first && x <= c.last ? ink : 0)
-          << "row " << c.row << " column " << x;
+      EXPECT_EQ(buf[c.row * W + x], x >= c.first && x <= c.last ? ink : 0) << "row " << c.row << " column " << x;
     }
   }
 }

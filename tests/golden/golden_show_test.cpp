@@ -23,8 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // One moment in every stretch of the show, intro to closing image.
-const char* const shotTimes = "6000,13000,22000,30000,39000,45000,50500,60000,70000,80000,90000,100000,"
-                              "105000,115000,125000,133000,140000,150000,160000,170000,185000,195000";
+const char* const shotTimes =
+    "6000,13000,22000,30000,39000,45000,50500,60000,70000,80000,90000,100000,"
+    "105000,115000,125000,133000,140000,150000,160000,170000,185000,195000";
 
 const std::string goldenDir = std::string(MORVANE_SOURCE_DIR) + "/tests/golden";
 
@@ -106,8 +107,7 @@ void updateGolden(const VirtualRun& v) {
     RgbPicture shot, old;
     std::string error;
     ASSERT_TRUE(readRgbPng(v.dir + "/shots/" + ms + ".png", shot, error)) << error;
-    if (readRgbPng(golden, old, error) && old.width == shot.width && old.height == shot.height &&
-        old.rgb == shot.rgb) {
+    if (readRgbPng(golden, old, error) && old.width == shot.width && old.height == shot.height && old.rgb == shot.rgb) {
       continue;
     }
     ASSERT_TRUE(writeSmallPng(golden, shot, error)) << error;

@@ -66,9 +66,10 @@ TEST_F(InstalledDesktopFiles, TheShowsManualNamesEverySettingTheProgramReads) {
     EXPECT_NE(page.find(section), std::string::npos) << section;
   }
   // Every MORVANE_ setting named in the program's own sources.
-  const ShellRun names = shell("cd " + shellQuoted(MORVANE_SOURCE_DIR) +
-                               " && grep -rhoE '\"MORVANE_[A-Z_]+' platform run hosts music show outputs sound_timing flashing"
-                               " | sort -u");
+  const ShellRun names = shell(
+      "cd " + shellQuoted(MORVANE_SOURCE_DIR) +
+      " && grep -rhoE '\"MORVANE_[A-Z_]+' platform run hosts music show outputs sound_timing flashing"
+      " | sort -u");
   ASSERT_EQ(names.status, 0) << names.output;
   std::istringstream lines(names.output);
   int count = 0;
@@ -95,7 +96,8 @@ TEST_F(InstalledDesktopFiles, IconsHaveTheirSizesAndAreDrawnTheSameEveryTime) {
     EXPECT_EQ(png[25], 6) << dim << ": colour with alpha";
   }
   const std::string again = scratchFolder("icon") + "/icon.png";
-  const ShellRun draw = shell(shellQuoted(std::string(MORVANE_BUILD_DIR) + "/tools/make_icon") + " 48 " + shellQuoted(again));
+  const ShellRun draw = shell(shellQuoted(std::string(MORVANE_BUILD_DIR) + "/tools/make_icon") + " 48 " +
+                              shellQuoted(again));
   ASSERT_EQ(draw.status, 0) << draw.output;
   EXPECT_EQ(readFile(again), readFile(prefix_ + "/share/icons/hicolor/48x48/apps/org.vantorel.morvane.png"));
 }

@@ -99,10 +99,9 @@ TEST_F(InstalledTree, TheXdgDataFoldersHoldDataForAProgramWithoutItsOwn) {
 
   const TracedRun without = virtualRun(bin + "/morvane", elsewhere_);
   EXPECT_EQ(without.status, 1);
-  EXPECT_NE(without.out.find("Music error: cannot read the song file (intro.xm)"), std::string::npos)
-      << without.out;
-  for (const auto& setting : {std::pair<std::string, std::string>{"XDG_DATA_DIRS", "/nonexistent:" + xdg},
-                              {"XDG_DATA_HOME", xdg}}) {
+  EXPECT_NE(without.out.find("Music error: cannot read the song file (intro.xm)"), std::string::npos) << without.out;
+  for (const auto& setting :
+       {std::pair<std::string, std::string>{"XDG_DATA_DIRS", "/nonexistent:" + xdg}, {"XDG_DATA_HOME", xdg}}) {
     const TracedRun with = virtualRun(bin + "/morvane", elsewhere_, {setting});
     EXPECT_EQ(with.status, 0) << setting.first << ": " << with.out;
     EXPECT_NE(with.trace.find("shutdown 0"), std::string::npos) << setting.first;
@@ -110,8 +109,9 @@ TEST_F(InstalledTree, TheXdgDataFoldersHoldDataForAProgramWithoutItsOwn) {
 }
 
 TEST_F(InstalledTree, TheCaptureFindsItsDataAsTheProgramDoes) {
-  const ShellRun r = shell("cd " + shellQuoted(elsewhere_) + " && env -i PATH=/usr/bin:/bin XDG_DATA_DIRS=/nonexistent " +
-                           shellQuoted(prefix_ + "/bin/morvane-capture") + " --from 10 --to 10.2 --raw-video /dev/null");
+  const ShellRun r = shell(
+      "cd " + shellQuoted(elsewhere_) + " && env -i PATH=/usr/bin:/bin XDG_DATA_DIRS=/nonexistent " +
+      shellQuoted(prefix_ + "/bin/morvane-capture") + " --from 10 --to 10.2 --raw-video /dev/null");
   EXPECT_EQ(r.status, 0) << r.output;
 }
 

@@ -22,11 +22,12 @@ std::string field(const std::string& deb, const std::string& name) {
 
 TEST(DebianPackage, HoldsTheInstallWithItsDependenciesAndPlaysUnpacked) {
   const std::string dir = scratchFolder("package");
-  const ShellRun cpack =
-      shell("cpack --config " + shellQuoted(std::string(MORVANE_BUILD_DIR) + "/CPackConfig.cmake") + " -B " + shellQuoted(dir));
+  const ShellRun cpack = shell("cpack --config " + shellQuoted(std::string(MORVANE_BUILD_DIR) + "/CPackConfig.cmake") +
+                               " -B " + shellQuoted(dir));
   ASSERT_EQ(cpack.status, 0) << cpack.output;
   const ShellRun arch = shell("dpkg --print-architecture");
-  const std::string deb = dir + "/morvane_" MORVANE_VERSION "_" + arch.output.substr(0, arch.output.find('\n')) + ".deb";
+  const std::string deb = dir + "/morvane_" MORVANE_VERSION "_" + arch.output.substr(0, arch.output.find('\n')) +
+                          ".deb";
   ASSERT_TRUE(fs::is_regular_file(deb)) << cpack.output;
 
   EXPECT_EQ(field(deb, "Package"), "morvane");

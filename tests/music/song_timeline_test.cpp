@@ -80,8 +80,8 @@ TEST(SongTimeline, RowsMixedAfterTheEndAreNotHeardAndTheOrderNeverWraps) {
   EXPECT_EQ(t.at(1).order, 5);
   EXPECT_EQ(t.at(2).order, 6);
   uint16_t previous = 0;
-  for (uint64_t heard : {uint64_t(64) * 65000, uint64_t(64) * 65530, uint64_t(64) * 65536, uint64_t(1) << 40,
-                         uint64_t(1) << 62}) {
+  for (uint64_t heard :
+       {uint64_t(64) * 65000, uint64_t(64) * 65530, uint64_t(64) * 65536, uint64_t(1) << 40, uint64_t(1) << 62}) {
     const uint16_t order = t.at(heard).order;
     EXPECT_GE(order, previous) << heard;
     previous = order;

@@ -82,36 +82,110 @@ TEST(RunOutputs, AFailedOutputIsOneLineWithItsReasonAndLeavesNoPartialFile) {
     return std::map<std::string, std::string>{{"MORVANE_ROWS", out + "/rows.txt"}};
   };
   const std::vector<OutputCase> cases = {
-      {"wav on /dev/full", [](const std::string&) { return std::map<std::string, std::string>{{"MORVANE_WAV", "/dev/full"}}; },
-       -1, false, said("cannot write the sound file /dev/full: No space left on device"), 1, {}},
+      {"wav on /dev/full",
+       [](const std::string&) {
+         return std::map<std::string, std::string>{{"MORVANE_WAV", "/dev/full"}};
+       },
+       -1,
+       false,
+       said("cannot write the sound file /dev/full: No space left on device"),
+       1,
+       {}},
       {"trace on /dev/full",
-       [](const std::string&) { return std::map<std::string, std::string>{{"MORVANE_TRACE", "/dev/full"}}; }, -1, false,
-       said("cannot write the trace file /dev/full: No space left on device"), 1, {}},
-      {"wav over a user's file on a full disk", userWav, 100'000, false,
-       said("cannot write the sound file {out}/show.wav: File too large"), 1, {"show.wav"}},
-      {"trace on a full disk", trace("/trace.txt"), 300, false,
-       said("cannot write the trace file {out}/trace.txt: File too large"), 1, {}},
-      {"wav in a missing folder", wav("/none/show.wav"), -1, false,
-       said("cannot write the sound file {out}/none/show.wav: No such file or directory"), 1, {}},
-      {"trace in a missing folder", trace("/none/trace.txt"), -1, false,
-       said("cannot write the trace file {out}/none/trace.txt: No such file or directory"), 1, {}},
-      {"shots into a missing folder", shots("/none", "500"), -1, false,
-       said("MORVANE_SHOTS: cannot write pictures into {out}/none: No such file or directory"), 1, {}},
-      {"shots into a file", fileAsShots, -1, false,
-       said("MORVANE_SHOTS: cannot write pictures into {out}/shots: Not a directory"), 1, {"shots"}},
-      {"shots into a read-only folder", readOnlyShots, -1, true,
-       said("MORVANE_SHOTS: cannot write pictures into {out}/shots: Permission denied"), 1, {"shots"}},
-      {"shot on a full disk", fullShots, 2000, false, said("cannot write {out}/shots/3000.png: File too large"), 1,
+       [](const std::string&) {
+         return std::map<std::string, std::string>{{"MORVANE_TRACE", "/dev/full"}};
+       },
+       -1,
+       false,
+       said("cannot write the trace file /dev/full: No space left on device"),
+       1,
+       {}},
+      {"wav over a user's file on a full disk",
+       userWav,
+       100'000,
+       false,
+       said("cannot write the sound file {out}/show.wav: File too large"),
+       1,
+       {"show.wav"}},
+      {"trace on a full disk",
+       trace("/trace.txt"),
+       300,
+       false,
+       said("cannot write the trace file {out}/trace.txt: File too large"),
+       1,
+       {}},
+      {"wav in a missing folder",
+       wav("/none/show.wav"),
+       -1,
+       false,
+       said("cannot write the sound file {out}/none/show.wav: No such file or directory"),
+       1,
+       {}},
+      {"trace in a missing folder",
+       trace("/none/trace.txt"),
+       -1,
+       false,
+       said("cannot write the trace file {out}/none/trace.txt: No such file or directory"),
+       1,
+       {}},
+      {"shots into a missing folder",
+       shots("/none", "500"),
+       -1,
+       false,
+       said("MORVANE_SHOTS: cannot write pictures into {out}/none: No such file or directory"),
+       1,
+       {}},
+      {"shots into a file",
+       fileAsShots,
+       -1,
+       false,
+       said("MORVANE_SHOTS: cannot write pictures into {out}/shots: Not a directory"),
+       1,
+       {"shots"}},
+      {"shots into a read-only folder",
+       readOnlyShots,
+       -1,
+       true,
+       said("MORVANE_SHOTS: cannot write pictures into {out}/shots: Permission denied"),
+       1,
+       {"shots"}},
+      {"shot on a full disk",
+       fullShots,
+       2000,
+       false,
+       said("cannot write {out}/shots/3000.png: File too large"),
+       1,
        {"shots"}},
       {"song readings on /dev/full",
-       [](const std::string&) { return std::map<std::string, std::string>{{"MORVANE_ROWS", "/dev/full"}}; }, -1, false,
-       said("cannot write the song readings file /dev/full: No space left on device"), 1, {}},
-      {"song readings over a user's file on a full disk", userRows, 4096, false,
-       said("cannot write the song readings file {out}/rows.txt: File too large"), 1, {"rows.txt"}},
-      {"song readings in a missing folder", rows("/none/rows.txt"), -1, false,
-       said("cannot write the song readings file {out}/none/rows.txt: No such file or directory"), 1, {}},
-      {"shot after the end of the run", lateShots, -1, false,
-       said("no frame shot at 250000 ms: the run ended at 198985 ms"), 0, {"shots"}},
+       [](const std::string&) {
+         return std::map<std::string, std::string>{{"MORVANE_ROWS", "/dev/full"}};
+       },
+       -1,
+       false,
+       said("cannot write the song readings file /dev/full: No space left on device"),
+       1,
+       {}},
+      {"song readings over a user's file on a full disk",
+       userRows,
+       4096,
+       false,
+       said("cannot write the song readings file {out}/rows.txt: File too large"),
+       1,
+       {"rows.txt"}},
+      {"song readings in a missing folder",
+       rows("/none/rows.txt"),
+       -1,
+       false,
+       said("cannot write the song readings file {out}/none/rows.txt: No such file or directory"),
+       1,
+       {}},
+      {"shot after the end of the run",
+       lateShots,
+       -1,
+       false,
+       said("no frame shot at 250000 ms: the run ended at 198985 ms"),
+       0,
+       {"shots"}},
   };
   const bool unprivileged = canRunUnprivileged();
   for (const OutputCase& c : cases) {
@@ -139,7 +213,8 @@ TEST(RunOutputs, AFailedOutputIsOneLineWithItsReasonAndLeavesNoPartialFile) {
       }
     }
     if (fs::is_directory(out + "/shots")) {
-      EXPECT_EQ(folderEntries(out + "/shots"), c.status == 0 ? std::vector<std::string>{"3000.png"} : std::vector<std::string>{});
+      EXPECT_EQ(folderEntries(out + "/shots"),
+                c.status == 0 ? std::vector<std::string>{"3000.png"} : std::vector<std::string>{});
     }
   }
 }
@@ -153,7 +228,9 @@ TEST(RunOutputs, ClosedStandardOutputLeavesTheOutputFilesAlone) {
     GuardedRun run;
     run.program = MORVANE_PROGRAM;
     run.cwd = dataFolder("closed-data");
-    run.env = {{"MORVANE_CLOCK", "virtual"}, {"MORVANE_WAV", out + "/show.wav"}, {"MORVANE_TRACE", out + "/trace.txt"},
+    run.env = {{"MORVANE_CLOCK", "virtual"},
+               {"MORVANE_WAV", out + "/show.wav"},
+               {"MORVANE_TRACE", out + "/trace.txt"},
                {"MORVANE_SOUND", "rate=8000,mode=mono"}};
     run.closeStdout = closed == 1;
     const GuardedResult r = runGuarded(run);
@@ -201,7 +278,8 @@ TEST(RunOutputs, EveryStoppingSignalEndsTheShowTheOrderlyWayAndRestoresTheTermin
     GuardedRun run;
     run.program = MORVANE_PROGRAM;
     run.cwd = dataFolder("signal-data");
-    run.env = {{"MORVANE_SOUND", "device=none"}, {"MORVANE_TRACE", out + "/trace.txt"},
+    run.env = {{"MORVANE_SOUND", "device=none"},
+               {"MORVANE_TRACE", out + "/trace.txt"},
                {"MORVANE_ROWS", out + "/rows.txt"}};
     run.terminal = true;
     run.terminalInput = true;
@@ -225,7 +303,9 @@ TEST(RunOutputs, AStandardOutputWithoutReaderEndsTheShowAndCompletesTheFiles) {
   GuardedRun run;
   run.program = MORVANE_PROGRAM;
   run.cwd = dataFolder("pipe-data");
-  run.env = {{"MORVANE_CLOCK", "virtual"}, {"MORVANE_TRACE", out + "/trace.txt"}, {"MORVANE_WAV", out + "/show.wav"},
+  run.env = {{"MORVANE_CLOCK", "virtual"},
+             {"MORVANE_TRACE", out + "/trace.txt"},
+             {"MORVANE_WAV", out + "/show.wav"},
              {"MORVANE_SOUND", "rate=8000,mode=mono"}};
   run.stdoutReaderGone = true;
   const GuardedResult r = runGuarded(run);
@@ -253,7 +333,8 @@ TEST(RunOutputs, OutputsNamingADescriptorOrAFifoAreWrittenInPlace) {
   fs::create_symlink("/dev/stdout", link);
   for (const std::string& trace : {std::string("/dev/stdout"), link}) {
     SCOPED_TRACE(trace);
-    const std::string command = "cd '" + data + "' && env -i PATH=/usr/bin:/bin MORVANE_CLOCK=virtual MORVANE_KEYS=3000 " +
+    const std::string command = "cd '" + data +
+                                "' && env -i PATH=/usr/bin:/bin MORVANE_CLOCK=virtual MORVANE_KEYS=3000 " +
                                 "MORVANE_TRACE='" + trace + "' '" + MORVANE_PROGRAM + "' >>'" + out + "/both.txt'";
     writeFile(out + "/both.txt", "earlier\n");
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -280,4 +361,3 @@ TEST(RunOutputs, OutputsNamingADescriptorOrAFifoAreWrittenInPlace) {
 }
 
 }  // namespace
-

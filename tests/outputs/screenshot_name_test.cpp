@@ -35,26 +35,20 @@ TEST(ScreenshotName, TheFirstNameNothingHoldsIsTaken) {
   int n = 0;
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const fs::path dir = fs::path(::testing::TempDir()) / ("screenshot-name-" + std::to_string(getpid()) + "-" +
-                                                           std::to_string(n++));
+    const fs::path dir = fs::path(::testing::TempDir()) /
+                         ("screenshot-name-" + std::to_string(getpid()) + "-" + std::to_string(n++));
     fs::remove_all(dir);
     fs::create_directories(dir);
     for (size_t i = 0; i < c.taken.size(); ++i) {
       const std::string path = (dir / ("morvane-00" + std::to_string(i + 1) + ".png")).string();
       switch (c.taken[i]) {
-        case Entry::File:
-          writeFile(path, "an earlier screenshot");
-          break;
+        case Entry::File: writeFile(path, "an earlier screenshot"); break;
         case Entry::Unreadable:
           writeFile(path, "an earlier screenshot");
           chmod(path.c_str(), 0);
           break;
-        case Entry::Folder:
-          fs::create_directory(path);
-          break;
-        case Entry::DanglingLink:
-          fs::create_symlink(dir / "nowhere", path);
-          break;
+        case Entry::Folder: fs::create_directory(path); break;
+        case Entry::DanglingLink: fs::create_symlink(dir / "nowhere", path); break;
       }
     }
     fs::current_path(dir);

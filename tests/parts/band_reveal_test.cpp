@@ -8,12 +8,12 @@
 
 #include "gfx/raster.h"
 #include "parts/parts.h"
-#include "support/screen_log.h"
-#include "support/synthetic_archive.h"
 #include "picture_model.h"
-#include "stage/stage.h"
 #include "stage/globals.h"
+#include "stage/stage.h"
+#include "support/screen_log.h"
 #include "support/show_fixture.h"
+#include "support/synthetic_archive.h"
 
 namespace {
 
@@ -103,7 +103,8 @@ TEST(BandReveal, StepsWaitForTheirOrdersAndPauseInFull) {
     const double t0 = stage.nowMs();
     std::vector<ScriptedRow> song;
     for (uint16_t k = 0; k < 5; ++k) {
-      if (k == 4 || c.orderStart[k + 1] > c.orderStart[k]) song.push_back({int64_t(t0) + c.orderStart[k], uint16_t(19 + k), 1});
+      if (k == 4 || c.orderStart[k + 1] > c.orderStart[k])
+        song.push_back({int64_t(t0) + c.orderStart[k], uint16_t(19 + k), 1});
     }
     stage.script(song);
     // One more refresh after the part returns, to see the block.

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "bump_stage.h"
 #include "parts/parts.h"
 #include "stage/globals.h"
 #include "support/run_program.h"
 #include "support/show_fixture.h"
-#include "bump_stage.h"
 
 namespace {
 

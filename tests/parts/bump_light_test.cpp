@@ -5,17 +5,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "bump_stage.h"
 #include "gfx/raster.h"
 #include "parts/bump_light_frame.h"
 #include "parts/parts.h"
 #include "stage/globals.h"
 #include "support/show_fixture.h"
-#include "bump_stage.h"
 
 namespace {
 
@@ -32,9 +32,7 @@ std::vector<uint8_t> lightMap() {
 uint8_t mapAt(const std::vector<uint8_t>& map, int row, int column) { return map[size_t(row * 256 + column)]; }
 
 // Components from 0 up, so the floor at 0 shows in the fades.
-std::array<uint8_t, 3> heightEntry(int i) {
-  return {uint8_t(i % 64), uint8_t((i * 7 + 5) % 64), uint8_t(63 - i % 64)};
-}
+std::array<uint8_t, 3> heightEntry(int i) { return {uint8_t(i % 64), uint8_t((i * 7 + 5) % 64), uint8_t(63 - i % 64)}; }
 
 SyntheticArchive lightArchive(const std::function<uint8_t(int x, int y)>& heights) {
   SyntheticArchive a;
@@ -93,8 +91,17 @@ TEST(LightMap, TellingValues) {
   struct Value {
     int x, y, value;
   };
-  for (const Value& v : {Value{128, 128, 255}, {129, 128, 252}, {138, 128, 226}, {0, 128, 2}, {255, 128, 2}, {128, 0, 2},
-                         {128, 255, 2}, {0, 0, 22}, {255, 0, 21}, {0, 255, 21}, {255, 255, 20}}) {
+  for (const Value& v : {Value{128, 128, 255},
+                         {129, 128, 252},
+                         {138, 128, 226},
+                         {0, 128, 2},
+                         {255, 128, 2},
+                         {128, 0, 2},
+                         {128, 255, 2},
+                         {0, 0, 22},
+                         {255, 0, 21},
+                         {0, 255, 21},
+                         {255, 255, 20}}) {
     EXPECT_EQ(mapAt(map, v.y, v.x), v.value) << v.x << "," << v.y;
   }
   // Dark exactly on a ring between distances of about 131 and 154 from the centre.
@@ -181,11 +188,15 @@ TEST(BumpLight, SlopesBendTheLookupByHalfTheDifferenceRoundedDown) {
   // window at (20, 51).
   for (const Bent& b : {// Height 3 right of the centre: -3 halves to -2, +3 to +1.
                         // (The map changes along columns there, so only those neighbours tell.)
-                        Bent{0, 304, 107, 128, 187}, {0, 302, 107, 128, 188},
+                        Bent{0, 304, 107, 128, 187},
+                        {0, 302, 107, 128, 188},
                         // Height 3 below the centre, where the map changes along rows.
-                        {0, 243, 168, 187, 128}, {0, 243, 166, 188, 128},
+                        {0, 243, 168, 187, 128},
+                        {0, 243, 166, 188, 128},
                         // Height 255: window column 249 + 127 carries into the next row.
-                        {30, 269, 89, 40, 120}, {30, 271, 89, 39, 123}, {30, 270, 90, 168, 250},
+                        {30, 269, 89, 40, 120},
+                        {30, 271, 89, 39, 123},
+                        {30, 270, 90, 168, 250},
                         {30, 270, 88, 165, 250}}) {
     EXPECT_EQ(frames[size_t(b.frame)]->at(b.x, b.y), mapAt(map, b.row, b.column))
         << "frame " << b.frame << " at " << b.x << "," << b.y;
@@ -196,7 +207,7 @@ TEST(BumpLight, EndsOnOrder19OrAfter298FramesAndFadesGreenThenRedAndBlue) {
   struct Case {
     const char* name;
     std::vector<ScriptedRow> song;
-    size_t frames;    // 0: ends on order 19 (or later) at order19Ms
+    size_t frames;  // 0: ends on order 19 (or later) at order19Ms
     int64_t order19Ms;
   };
   const std::vector<Case> cases = {

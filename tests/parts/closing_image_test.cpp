@@ -6,12 +6,12 @@
 #include "gfx/raster.h"
 #include "gfx/screen.h"
 #include "parts/parts.h"
-#include "support/screen_log.h"
-#include "support/synthetic_archive.h"
 #include "picture_model.h"
-#include "stage/stage.h"
 #include "stage/globals.h"
+#include "stage/stage.h"
+#include "support/screen_log.h"
 #include "support/show_fixture.h"
+#include "support/synthetic_archive.h"
 
 namespace {
 

@@ -39,7 +39,9 @@ inline Palette makePalette(const std::function<std::array<uint8_t, 3>(int i)>& e
 }
 
 // A distinct colour for every entry.
-inline std::array<uint8_t, 3> distinctColour(int i) { return {uint8_t(i & 63), uint8_t(i >> 6), uint8_t(40 + (i & 7))}; }
+inline std::array<uint8_t, 3> distinctColour(int i) {
+  return {uint8_t(i & 63), uint8_t(i >> 6), uint8_t(40 + (i & 7))};
+}
 
 // Every scan-out whose pixels differ from the scan-out before it is one change. Changes are
 // counted from the first one that `counts` accepts; the pixels are kept of those that `keep`

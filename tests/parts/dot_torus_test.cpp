@@ -12,9 +12,9 @@
 
 #include "gfx/objects3d.h"
 #include "gfx/screen.h"
+#include "part_stage.h"
 #include "parts/dot_torus_frame.h"
 #include "parts/parts.h"
-#include "part_stage.h"
 #include "stage/globals.h"
 #include "support/show_fixture.h"
 
@@ -140,14 +140,11 @@ TEST(DotTorus, StampsAndRampFollowOrderAndRow) {
   const std::vector<MaskPiece> order6Late = {{3, 0, 80, 0, 143, 319, 46}, {4, 80, 130, 0, 133, 120, 26}};
   const std::array<int, 3> magenta{1, 0, 1}, red{1, 0, 0}, green{0, 1, 0}, yellow{1, 1, 0}, grey{1, 1, 1};
   const StampCase cases[] = {
-      {{{4, 10}}, {}, magenta},         {{{5, 0}}, {}, magenta},
-      {{{5, 1}}, order5Early, red},     {{{5, 31}}, order5Early, red},
-      {{{5, 32}}, order5Late, green},   {{{5, 62}}, order5Late, green},
-      {{{5, 63}}, {}, magenta},         {{{6, 1}}, order6Early, yellow},
-      {{{6, 31}}, order6Early, yellow}, {{{6, 32}}, order6Late, grey},
-      {{{6, 62}}, order6Late, grey},    {{{6, 63}}, {}, magenta},
-      {{{8, 10}}, {}, magenta},         {{{6, 40}, {7, 5}}, {}, grey},
-      {{{5, 10}, {6, 0}}, {}, red},
+      {{{4, 10}}, {}, magenta},      {{{5, 0}}, {}, magenta},         {{{5, 1}}, order5Early, red},
+      {{{5, 31}}, order5Early, red}, {{{5, 32}}, order5Late, green},  {{{5, 62}}, order5Late, green},
+      {{{5, 63}}, {}, magenta},      {{{6, 1}}, order6Early, yellow}, {{{6, 31}}, order6Early, yellow},
+      {{{6, 32}}, order6Late, grey}, {{{6, 62}}, order6Late, grey},   {{{6, 63}}, {}, magenta},
+      {{{8, 10}}, {}, magenta},      {{{6, 40}, {7, 5}}, {}, grey},   {{{5, 10}, {6, 0}}, {}, red},
   };
   constexpr int64_t msEach = 80;
   for (const StampCase& c : cases) {
@@ -181,13 +178,14 @@ TEST(DotTorus, StampsAndRampFollowOrderAndRow) {
       }
     }
     int wrong = 0;
-    for (int i = 0; i < 64000; ++i) wrong += (frame->pixels[i] == 255) != stamped[i] || (frame->pixels[i] > 62 && frame->pixels[i] != 255);
+    for (int i = 0; i < 64000; ++i)
+      wrong += (frame->pixels[i] == 255) != stamped[i] || (frame->pixels[i] > 62 && frame->pixels[i] != 255);
     EXPECT_EQ(wrong, 0);
 
     for (int k = 0; k < 256; ++k) {
-      const std::array<uint8_t, 3> want =
-          k <= 62 ? std::array<uint8_t, 3>{uint8_t(k * c.hue[0]), uint8_t(k * c.hue[1]), uint8_t(k * c.hue[2])}
-                  : upperEntry(k);
+      const std::array<uint8_t, 3> want = k <= 62 ? std::array<uint8_t, 3>{uint8_t(k * c.hue[0]), uint8_t(k * c.hue[1]),
+                                                                           uint8_t(k * c.hue[2])}
+                                                  : upperEntry(k);
       const std::array<uint8_t, 3> got{frame->palette[3 * k], frame->palette[3 * k + 1], frame->palette[3 * k + 2]};
       ASSERT_EQ(got, want) << "entry " << k;
     }

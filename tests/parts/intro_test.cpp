@@ -16,8 +16,8 @@ using Picture = std::array<uint8_t, 64000>;
 
 constexpr double refreshMs = 1000.0 / 70;
 // Cue times of the intro counted from its start, with the song at order 2 before the fade-in ends.
-constexpr double fadeInEnd = 64 * 175;                  // 11200
-constexpr double rampDownStart = fadeInEnd + 32 * 200;  // 17600
+constexpr double fadeInEnd = 64 * 175;                    // 11200
+constexpr double rampDownStart = fadeInEnd + 32 * 200;    // 17600
 constexpr double rampDownEnd = rampDownStart + 33 * 100;  // 20900
 
 SyntheticArchive introArchive() {
@@ -62,7 +62,9 @@ Rgb rampedEntry1(double ms) {
 // The song of the whole-run checks: order 2 well before the fade-in has ended.
 std::vector<ScriptedRow> introSong() { return {{0, 0, 1}, {5000, 2, 1}, {25000, 4, 1}, {28000, 5, 1}, {31000, 6, 1}}; }
 
-bool allBlack(const ShownFrame& f) { return std::all_of(f.dac.begin(), f.dac.end(), [](uint8_t c) { return c == 0; }); }
+bool allBlack(const ShownFrame& f) {
+  return std::all_of(f.dac.begin(), f.dac.end(), [](uint8_t c) { return c == 0; });
+}
 
 TEST(Intro, FadesInThenRampsColourOneUnderTheOverlaysThenShowsTwoPicturesOnTheirOrders) {
   const SyntheticArchive archive = introArchive();
@@ -159,8 +161,8 @@ TEST(Intro, FadesInThenRampsColourOneUnderTheOverlaysThenShowsTwoPicturesOnTheir
 struct KeyCase {
   const char* name;
   uint32_t keyMs;
-  double endMs;        // when the check that sees it runs
-  Rgb lastEntry1;      // colour 1 on the last frame shown
+  double endMs;    // when the check that sees it runs
+  Rgb lastEntry1;  // colour 1 on the last frame shown
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
@@ -191,13 +193,12 @@ TEST_P(IntroKey, EndsTheShowWithCodeZeroAtTheNextCheck) {
   EXPECT_EQ(entryOf(*last, 1), c.lastEntry1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Checks, IntroKey,
-    ::testing::Values(KeyCase{"DuringFadeIn", 1000, fadeInEnd, {1, 3, 62}},
-                      KeyCase{"DuringRampUp", 12000, rampDownStart, {29, 31, 30}},
-                      KeyCase{"DuringRampDown", 18000, rampDownEnd, {0, 0, 0}},
-                      KeyCase{"DuringHold", 33000, 31000 + 9500, {30, 1, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Checks, IntroKey,
+                         ::testing::Values(KeyCase{"DuringFadeIn", 1000, fadeInEnd, {1, 3, 62}},
+                                           KeyCase{"DuringRampUp", 12000, rampDownStart, {29, 31, 30}},
+                                           KeyCase{"DuringRampDown", 18000, rampDownEnd, {0, 0, 0}},
+                                           KeyCase{"DuringHold", 33000, 31000 + 9500, {30, 1, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Intro, ASongAlreadyAtOrderSixStillGetsSlotThreeHeldForItsFullTime) {
   const SyntheticArchive archive = introArchive();

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "parts/parts.h"
-#include "stage/stage.h"
-#include "stage/globals.h"
-#include "support/show_fixture.h"
 #include "dissolve_stage.h"
+#include "parts/parts.h"
+#include "stage/globals.h"
+#include "stage/stage.h"
+#include "support/show_fixture.h"
 
 namespace {
 
@@ -39,7 +39,10 @@ TEST(MaskDissolve, ShowsThePictureThenTakesPixelsAwayInMaskOrder) {
       {"every value", [](int x, int y) { return uint8_t(x + 3 * y); }},
       {"all 255", [](int, int) { return uint8_t(255); }},
       {"all 0", [](int, int) { return uint8_t(0); }},
-      {"0, 7, 254 and 255 in bands", [](int, int y) { return uint8_t(y < 50 ? 7 : y < 100 ? 254 : y < 150 ? 0 : 255); }},
+      {"0, 7, 254 and 255 in bands",
+       [](int, int y) {
+         return uint8_t(y < 50 ? 7 : y < 100 ? 254 : y < 150 ? 0 : 255);
+       }},
   };
   const Picture picture = dissolvedPicture();
   for (const MaskCase& c : cases) {
@@ -57,7 +60,8 @@ TEST(MaskDissolve, ShowsThePictureThenTakesPixelsAwayInMaskOrder) {
     ASSERT_EQ(stage.run([] {
       maskDissolvePart();
       waitMilliseconds(20);
-    }), -1);
+    }),
+              -1);
 
     // Every step is shown; a step that takes nothing away shows as no change.
     std::vector<Picture> expected = {picture};

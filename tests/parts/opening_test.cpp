@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "parts/parts.h"
-#include "support/screen_log.h"
-#include "stage/stage.h"
 #include "stage/globals.h"
+#include "stage/stage.h"
+#include "support/screen_log.h"
 #include "support/show_fixture.h"
 #include "support/synthetic_archive.h"
 
@@ -98,7 +98,8 @@ TEST_P(OpeningFlashes, FlashOnlyOnEvenRows24To30OfOrderThreeAndAlwaysPutThePictu
     if (log.pictureOf(f) == black) continue;
     EXPECT_EQ(f.dac, archive.palette(4)) << f.ms;
     if (log.pictureOf(f) != flash) continue;
-    auto w = std::find_if(windows.begin(), windows.end(), [&](const Window& w) { return f.ms >= w.from && f.ms < w.to; });
+    auto w = std::find_if(windows.begin(), windows.end(),
+                          [&](const Window& w) { return f.ms >= w.from && f.ms < w.to; });
     ASSERT_NE(w, windows.end()) << "flash at " << f.ms;
     w->seen = true;
   }
@@ -108,15 +109,14 @@ TEST_P(OpeningFlashes, FlashOnlyOnEvenRows24To30OfOrderThreeAndAlwaysPutThePictu
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Songs, OpeningFlashes,
-    ::testing::Values(
-        // 150 ms rows, 32 to an order: rows 24..30 come in orders 0 to 3, only order 3's flash.
-        FlashCase{"RegularSong", regularSong(0, 150, {32}, 5), {24, 26, 28, 30}, 100},
-        // Order 4 begins 10 ms into a flash row: that one flash still ends with the picture.
-        FlashCase{"OrderFourDuringAFlash", {{0, 3, 1}, {1000, 3, 30}, {1010, 4, 1}}, {30}, 1},
-        FlashCase{"AlreadyAtOrderFour", {{0, 4, 1}}, {}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Songs, OpeningFlashes,
+                         ::testing::Values(
+                             // 150 ms rows, 32 to an order: rows 24..30 come in orders 0 to 3, only order 3's flash.
+                             FlashCase{"RegularSong", regularSong(0, 150, {32}, 5), {24, 26, 28, 30}, 100},
+                             // Order 4 begins 10 ms into a flash row: that one flash still ends with the picture.
+                             FlashCase{"OrderFourDuringAFlash", {{0, 3, 1}, {1000, 3, 30}, {1010, 4, 1}}, {30}, 1},
+                             FlashCase{"AlreadyAtOrderFour", {{0, 4, 1}}, {}, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Opening, LeavesMasksRampAndClearedBuffersForTheDotTorus) {
   const SyntheticArchive archive = openingArchive();
@@ -138,7 +138,8 @@ TEST(Opening, LeavesMasksRampAndClearedBuffersForTheDotTorus) {
   const auto dac = stage.pc().dac();
   const auto slot5 = archive.palette(5);
   for (int k = 0; k < 256; ++k) {
-    const Rgb expected = k <= 62 ? Rgb{uint8_t(k), 0, uint8_t(k)} : Rgb{slot5[size_t(3 * k)], slot5[size_t(3 * k + 1)], slot5[size_t(3 * k + 2)]};
+    const Rgb expected = k <= 62 ? Rgb{uint8_t(k), 0, uint8_t(k)}
+                                 : Rgb{slot5[size_t(3 * k)], slot5[size_t(3 * k + 1)], slot5[size_t(3 * k + 2)]};
     EXPECT_EQ((Rgb{dac[size_t(3 * k)], dac[size_t(3 * k + 1)], dac[size_t(3 * k + 2)]}), expected) << "entry " << k;
   }
   EXPECT_TRUE(std::equal(slot5.begin(), slot5.end(), archivePalette));

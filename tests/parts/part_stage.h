@@ -11,9 +11,7 @@
 #include "support/run_program.h"
 
 // A fresh folder without the generated data: each test writes what it needs.
-inline std::string emptyFolder(const std::string& name) {
-  return dataFolder(name, {"vt.dat", "intro.xm", "main.xm"});
-}
+inline std::string emptyFolder(const std::string& name) { return dataFolder(name, {"vt.dat", "intro.xm", "main.xm"}); }
 
 inline bool allPixels(const Scanout& s, uint8_t value) {
   return std::all_of(s.pixels.begin(), s.pixels.end(), [value](uint8_t p) { return p == value; });

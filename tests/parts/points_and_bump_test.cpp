@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "bump_stage.h"
 #include "gfx/raster.h"
 #include "parts/bump_sweep_frame.h"
 #include "parts/parts.h"
 #include "stage/globals.h"
 #include "support/show_fixture.h"
-#include "bump_stage.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ std::array<uint8_t, 3> bandEntry(int i) { return {uint8_t(i % 64), uint8_t((i / 
 // Pixels of the tall picture are 64 or more, above anything the first phase draws, and differ
 // between neighbouring rows and columns.
 SyntheticArchive sweepArchive(const std::function<uint8_t(int x, int y)>& bump,
-                         const std::vector<std::pair<int, int>>& points) {
+                              const std::vector<std::pair<int, int>>& points) {
   SyntheticArchive a;
   for (auto [x, y] : points) a.set(pointSlot, x, y, 200);
   a.setPalette(pointSlot, [](int) { return std::array<uint8_t, 3>{1, 2, 3}; });
@@ -127,8 +127,16 @@ TEST(SweepPath, TellingEntriesAndRanges) {
     int degrees, x, y;
   };
   // 180, 360 and 540 degrees land on 126, 414 and 6 because the angle uses 3.1415926.
-  for (const Entry& e : {Entry{0, 310, 0}, {45, 289, -5}, {90, 240, -9}, {180, 126, 0}, {270, 240, 16}, {360, 414, 0},
-                         {450, 240, -23}, {540, 6, 0}, {630, 240, 30}, {717, 533, 1}}) {
+  for (const Entry& e : {Entry{0, 310, 0},
+                         {45, 289, -5},
+                         {90, 240, -9},
+                         {180, 126, 0},
+                         {270, 240, 16},
+                         {360, 414, 0},
+                         {450, 240, -23},
+                         {540, 6, 0},
+                         {630, 240, 30},
+                         {717, 533, 1}}) {
     SCOPED_TRACE(e.degrees);
     EXPECT_EQ(path.origins[e.degrees / 3].x, e.x);
     EXPECT_EQ(path.origins[e.degrees / 3].y, e.y);
@@ -169,8 +177,12 @@ TEST(GatheringPoints, PointsWalkDiagonallyThenStraightAndStopAtColumn300) {
   struct Moment {
     int frame, p1x, p1y, p2x, p2y, lastColumn, lastRow;
   };
-  for (const Moment& m : {Moment{10, 11, 11, 11, 11, 12, 12}, {11, 12, 12, 12, 12, 13, 13}, {19, 20, 12, 20, 20, 21, 21},
-                          {50, 51, 12, 20, 51, 52, 52}, {149, 150, 12, 20, 150, 151, 151}, {299, 300, 12, 20, 150, 301, -1}}) {
+  for (const Moment& m : {Moment{10, 11, 11, 11, 11, 12, 12},
+                          {11, 12, 12, 12, 12, 13, 13},
+                          {19, 20, 12, 20, 20, 21, 21},
+                          {50, 51, 12, 20, 51, 52, 52},
+                          {149, 150, 12, 20, 150, 151, 151},
+                          {299, 300, 12, 20, 150, 301, -1}}) {
     SCOPED_TRACE(m.frame);
     const ShownPicture& f = *frames[size_t(m.frame)];
     for (auto [x, y] : {std::pair{m.p1x, m.p1y}, {m.p2x, m.p2y}}) {
@@ -303,11 +315,20 @@ TEST(BumpSweep, SlopesBendTheLookupByHalfTheDifferenceRoundedDown) {
   ASSERT_EQ(r.run(), -1);
   const std::vector<Bent> bent = {
       // Height 3: +3 halves to +1, -3 to -2.
-      {101, 60, 61, 96}, {99, 60, 61, 91}, {100, 61, 63, 94}, {100, 59, 58, 94},
+      {101, 60, 61, 96},
+      {99, 60, 61, 91},
+      {100, 61, 63, 94},
+      {100, 59, 58, 94},
       // Height 255 near the window's right edge: +127 carries column 380 into row 102, -128.
-      {259, 100, 102, 124}, {257, 100, 101, 123}, {258, 101, 229, 252}, {258, 99, 228, 252},
+      {259, 100, 102, 124},
+      {257, 100, 101, 123},
+      {258, 101, 229, 252},
+      {258, 99, 228, 252},
       // Height 255 low in the window: row 172 + 127 wraps to 43; 145 + 127 carries.
-      {150, 171, 43, 144}, {150, 169, 42, 144}, {151, 170, 172, 16}, {149, 170, 171, 15}};
+      {150, 171, 43, 144},
+      {150, 169, 42, 144},
+      {151, 170, 172, 16},
+      {149, 170, 171, 15}};
   EXPECT_TRUE(wasShown(r.log, sweepFrame(archive, 1, 6, 0, bent)));
 }
 

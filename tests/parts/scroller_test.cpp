@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "dissolve_stage.h"
 #include "gfx/screen.h"
 #include "parts/parts.h"
 #include "parts/scroller_frame.h"
 #include "stage/globals.h"
 #include "support/run_program.h"
 #include "support/show_fixture.h"
-#include "dissolve_stage.h"
 
 namespace {
 
@@ -25,7 +25,8 @@ constexpr int tallRows = 1200;
 // A slanted stripe that moves 3 columns per row, so every window is a different picture; its
 // indices vary and include 255.
 Picture tallPicture() {
-  return makePicture(tallRows, [](int x, int y) { return uint8_t((x - 3 * y + 3 * tallRows) % 320 < 16 ? 1 + y % 255 : 0); });
+  return makePicture(tallRows,
+                     [](int x, int y) { return uint8_t((x - 3 * y + 3 * tallRows) % 320 < 16 ? 1 + y % 255 : 0); });
 }
 
 // Largest index 200, reached in the middle.
@@ -57,7 +58,9 @@ TEST(Scroller, ScrollsTheTallPictureOneRowPerFrameAndEndsInsideTheBlock) {
   ShowStage stage(archive.writeFolder());
   ChangeRecorder recorder;
   // The stage starts on an all-0 screen, which no frame is.
-  recorder.counts = [](const Scanout& s) { return std::any_of(s.pixels.begin(), s.pixels.end(), [](uint8_t p) { return p != 0; }); };
+  recorder.counts = [](const Scanout& s) {
+    return std::any_of(s.pixels.begin(), s.pixels.end(), [](uint8_t p) { return p != 0; });
+  };
   const std::set<size_t> looked{0, 1, 1000, 1001, 1199};
   recorder.keep = [&](size_t k) { return looked.count(k) != 0; };
   stage.pc().addObserver(&recorder);
@@ -166,9 +169,12 @@ TEST(Scroller, ColoursTravelAlongTheRingOfTheCycleLimit) {
       // Each entry took the colour of the one before it on the ring; the first took entry 0's
       // colour, carried from the start, so that colour is now in two places; the last entry's
       // first colour is carried into the next period.
-      auto colour = [](const Palette& p, uint8_t e) { return std::array<uint8_t, 3>{p[3 * e], p[3 * e + 1], p[3 * e + 2]}; };
+      auto colour = [](const Palette& p, uint8_t e) {
+        return std::array<uint8_t, 3>{p[3 * e], p[3 * e + 1], p[3 * e + 2]};
+      };
       EXPECT_EQ(colour(afterOnePeriod, ring[0]), colour(before, 0));
-      for (size_t k = 1; k < ring.size(); ++k) EXPECT_EQ(colour(afterOnePeriod, ring[k]), colour(before, ring[k - 1])) << k;
+      for (size_t k = 1; k < ring.size(); ++k)
+        EXPECT_EQ(colour(afterOnePeriod, ring[k]), colour(before, ring[k - 1])) << k;
       EXPECT_EQ(carried, colour(before, ring.back()));
     }
   }

@@ -12,11 +12,11 @@
 #include "music/song_position.h"
 #include "parts/parts.h"
 #include "parts/shaking_cutouts_frame.h"
-#include "support/screen_log.h"
-#include "support/synthetic_archive.h"
 #include "picture_model.h"
 #include "stage/globals.h"
+#include "support/screen_log.h"
 #include "support/show_fixture.h"
+#include "support/synthetic_archive.h"
 
 namespace {
 
@@ -74,9 +74,9 @@ TEST(ShakingCutouts, EachOrderAndRowShowsItsPieces) {
     std::vector<int> pieces;
   };
   const Case cases[] = {
-      {15, 0, {}}, {15, 1, {1}}, {15, 32, {1}}, {15, 33, {1, 2}}, {15, 59, {1, 2}}, {15, 60, {}},
-      {16, 0, {}}, {16, 1, {3}}, {16, 32, {3}}, {16, 33, {3, 4}}, {16, 59, {3, 4}}, {16, 60, {}},
-      {17, 0, {5}}, {17, 32, {5}}, {17, 33, {5, 6}}, {17, 59, {5, 6}}, {17, 60, {5}}, {17, 200, {5}},
+      {15, 0, {}},  {15, 1, {1}},  {15, 32, {1}},    {15, 33, {1, 2}}, {15, 59, {1, 2}}, {15, 60, {}},
+      {16, 0, {}},  {16, 1, {3}},  {16, 32, {3}},    {16, 33, {3, 4}}, {16, 59, {3, 4}}, {16, 60, {}},
+      {17, 0, {5}}, {17, 32, {5}}, {17, 33, {5, 6}}, {17, 59, {5, 6}}, {17, 60, {5}},    {17, 200, {5}},
   };
   const SyntheticArchive archive = atlasArchive();
   const std::string folder = archive.writeFolder();
@@ -104,15 +104,9 @@ TEST(ShakingCutouts, TheFlashKeepsItsPhaseAndTheShakeAdvancesEveryFrame) {
     std::vector<int> pieces;
   };
   const Step steps[] = {
-      {15, 33, {1, 2}},
-      {15, 40, {1}},
-      {15, 59, {1, 2}},
-      {15, 60, {}},      // not due: the phase stays where it was
-      {16, 40, {3, 4}},
-      {15, 33, {1}},     // the pattern goes on from the stored phase
-      {15, 34, {1, 2}},
-      {17, 33, {5, 6}},
-      {17, 59, {5, 6}},  // the ninth frame: the shake table starts again
+      {15, 33, {1, 2}}, {15, 40, {1}},    {15, 59, {1, 2}}, {15, 60, {}},  // not due: the phase stays where it was
+      {16, 40, {3, 4}}, {15, 33, {1}},                                     // the pattern goes on from the stored phase
+      {15, 34, {1, 2}}, {17, 33, {5, 6}}, {17, 59, {5, 6}},  // the ninth frame: the shake table starts again
       {17, 10, {5}},
   };
   AtlasStage b;
@@ -137,9 +131,7 @@ TEST(ShakingCutouts, OnlyTheFirstPieceUsesTheOrderOfTheLoopTest) {
   // The loop test sees order 15; every later reading sees order 17, row 40.
   AtlasStage b;
   auto readings = std::make_shared<int>(0);
-  setSongPositionScript([readings](int64_t) {
-    return ++*readings == 1 ? SongPosition{15, 40} : SongPosition{17, 40};
-  });
+  setSongPositionScript([readings](int64_t) { return ++*readings == 1 ? SongPosition{15, 40} : SongPosition{17, 40}; });
   ASSERT_TRUE(runCutoutsFrame());
   EXPECT_TRUE(samePicture(screen, frameOf({1, 5, 6}, shakeX[0])));
 }
@@ -184,8 +176,9 @@ TEST(ShakingCutouts, SetsUpOnColourZeroPacesBy80MsAndEndsAtOrder18) {
 
   // Left behind: the last frame of order 17 (piece 5 with the shaking pair) on screen, the
   // frame buffer cleared, the atlas and its palette, no block taken or given back.
-  EXPECT_TRUE(std::any_of(std::begin(shakeX), std::end(shakeX),
-                          [](int32_t x) { return samePicture(screen, frameOf({5, 6}, x)); }));
+  EXPECT_TRUE(std::any_of(std::begin(shakeX), std::end(shakeX), [](int32_t x) {
+    return samePicture(screen, frameOf({5, 6}, x));
+  }));
   EXPECT_TRUE(samePicture(workBuffer2, Picture{}));
   EXPECT_TRUE(samePicture(workBuffer1, archive.picture(atlasSlot)));
   EXPECT_EQ(stage.pc().dac(), archive.palette(atlasSlot));

@@ -13,8 +13,8 @@
 #include "archive/archive_layout.h"
 #include "gfx/objects3d.h"
 #include "gfx/raster.h"
-#include "parts/parts.h"
 #include "part_stage.h"
+#include "parts/parts.h"
 #include "stage/globals.h"
 #include "support/show_fixture.h"
 
@@ -57,7 +57,8 @@ std::array<uint8_t, 768> framePalette() {
     if (i >= 16 && i < 21) c = tintResult[i - 16];
     if (i >= 21 && i < 32) {
       const Colour s = backgroundEntry(i - 16);
-      c = {uint8_t(std::trunc(s[0] * 0.5 + 31.5)), uint8_t(std::trunc(s[1] * 0.5)), uint8_t(std::trunc(s[2] * 0.5 + 31.5))};
+      c = {uint8_t(std::trunc(s[0] * 0.5 + 31.5)), uint8_t(std::trunc(s[1] * 0.5)),
+           uint8_t(std::trunc(s[2] * 0.5 + 31.5))};
     }
     std::memcpy(&pal[3 * i], c.data(), 3);
   }
@@ -141,7 +142,8 @@ TEST(TintBox, FramesAreTintedUnderTheBoxWithTheOverlayOnOrder11Rows6To24) {
     uint16_t order, row;
     bool overlay;
   };
-  for (const OverlayCase& c : {OverlayCase{10, 30, false}, {11, 5, false}, {11, 6, true}, {11, 24, true}, {11, 25, false}}) {
+  for (const OverlayCase& c :
+       {OverlayCase{10, 30, false}, {11, 5, false}, {11, 6, true}, {11, 24, true}, {11, 25, false}}) {
     SCOPED_TRACE(testing::Message() << "order " << c.order << " row " << c.row);
     BoxStage b("box_overlay");
     b.stage.script({{0, c.order, c.row}, {60, 11, 55}});

@@ -17,14 +17,25 @@ struct DecimalCase {
 
 TEST(Decimal, AcceptsDigitsUpToTheLimitAndNothingElse) {
   const DecimalCase cases[] = {
-      {"8", 8, true, 8},          {"9", 8, false, 0},        {"09", 8, false, 0},
-      {"08", 8, true, 8},         {"0", 0, true, 0},         {"1", 0, false, 0},
-      {"70", 70, true, 70},       {"71", 70, false, 0},      {"7", 5, false, 0},
-      {"48000", 48000, true, 48000}, {"48001", 48000, false, 0}, {"99999", 48000, false, 0},
+      {"8", 8, true, 8},
+      {"9", 8, false, 0},
+      {"09", 8, false, 0},
+      {"08", 8, true, 8},
+      {"0", 0, true, 0},
+      {"1", 0, false, 0},
+      {"70", 70, true, 70},
+      {"71", 70, false, 0},
+      {"7", 5, false, 0},
+      {"48000", 48000, true, 48000},
+      {"48001", 48000, false, 0},
+      {"99999", 48000, false, 0},
       {"18446744073709551615", UINT64_MAX, true, UINT64_MAX},
       {"18446744073709551616", UINT64_MAX, false, 0},
-      {"", 10, false, 0},         {"+1", 10, false, 0},      {" 1", 10, false, 0},
-      {"1a", 10, false, 0},       {"0x1", 10, false, 0},
+      {"", 10, false, 0},
+      {"+1", 10, false, 0},
+      {" 1", 10, false, 0},
+      {"1a", 10, false, 0},
+      {"0x1", 10, false, 0},
   };
   for (const DecimalCase& c : cases) {
     uint64_t value = 12345;

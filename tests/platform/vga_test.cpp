@@ -30,9 +30,9 @@ TEST(Vga, ModeSetClearsMemoryAndLoadsTheDefaultPalette) {
   EXPECT_EQ(displayMemory()[1234], 0);
   EXPECT_TRUE(pc.graphics());
   const auto dac = pc.dac();
-  const int expected[][4] = {{0, 0, 0, 0},     {1, 0, 0, 42},   {6, 42, 21, 0},   {15, 63, 63, 63},
-                             {16, 0, 0, 0},    {31, 63, 63, 63}, {32, 0, 0, 63},  {40, 63, 0, 0},
-                             {54, 0, 31, 63},  {104, 0, 0, 28}, {248, 0, 0, 0},  {255, 0, 0, 0}};
+  const int expected[][4] = {{0, 0, 0, 0},    {1, 0, 0, 42},    {6, 42, 21, 0}, {15, 63, 63, 63},
+                             {16, 0, 0, 0},   {31, 63, 63, 63}, {32, 0, 0, 63}, {40, 63, 0, 0},
+                             {54, 0, 31, 63}, {104, 0, 0, 28},  {248, 0, 0, 0}, {255, 0, 0, 0}};
   for (const auto& e : expected) {
     EXPECT_EQ(dac[e[0] * 3], e[1]) << "entry " << e[0];
     EXPECT_EQ(dac[e[0] * 3 + 1], e[2]) << "entry " << e[0];

@@ -63,8 +63,8 @@ TEST(CommandLine, SoundSetupFromPipedInputPlaysTheShow) {
 // Every malformed setting, MORVANE_SOUND's included, is one line on stderr that names the
 // setting, the value and what is allowed; nothing reaches stdout.
 TEST(CommandLine, MalformedSoundSettingsGetOneLine) {
-  for (const char* setting : {"rate=7999", "rate=44k", "rate= 8000", "rate=+8000", "mode=surround", "volume=3",
-                              "device=", "rate=44100,"}) {
+  for (const char* setting :
+       {"rate=7999", "rate=44k", "rate= 8000", "rate=+8000", "mode=surround", "volume=3", "device=", "rate=44100,"}) {
     const ProgramRun r = runVirtual({}, "", {{"MORVANE_SOUND", setting}});
     EXPECT_EQ(r.status, 1) << setting;
     EXPECT_EQ(r.out, "") << setting;
@@ -87,11 +87,16 @@ TEST(CommandLine, ALongMalformedValueIsCutInItsLine) {
 }
 
 TEST(CommandLine, MalformedMachineSettingsGetOneLine) {
-  for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
-           {"MORVANE_CLOCK", "fast"}, {"MORVANE_KEYS", "12,x"}, {"MORVANE_SHOT_AT", "100"},
-           {"MORVANE_FAIL_ALLOC", "0"}, {"MORVANE_START", "-5"}, {"MORVANE_START", "3:75"},
-           {"MORVANE_START", "1.5s"}, {"MORVANE_PRESENT", "foo"}, {"MORVANE_PRESENT", "auto"},
-           {"MORVANE_FLASHING", "less"}}) {
+  for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{{"MORVANE_CLOCK", "fast"},
+                                                                                    {"MORVANE_KEYS", "12,x"},
+                                                                                    {"MORVANE_SHOT_AT", "100"},
+                                                                                    {"MORVANE_FAIL_ALLOC", "0"},
+                                                                                    {"MORVANE_START", "-5"},
+                                                                                    {"MORVANE_START", "3:75"},
+                                                                                    {"MORVANE_START", "1.5s"},
+                                                                                    {"MORVANE_PRESENT", "foo"},
+                                                                                    {"MORVANE_PRESENT", "auto"},
+                                                                                    {"MORVANE_FLASHING", "less"}}) {
     const ProgramRun r = runVirtual({}, "", {{name, value}});
     EXPECT_EQ(r.status, 1) << name;
     EXPECT_EQ(r.out, "") << name;

@@ -48,18 +48,10 @@ TEST(DataFiles, OnlyARegularFileOfTheRightKindIsRead) {
     const std::string dir = dataFolder("data-file-" + std::to_string(n++), {c.file});
     const std::string path = dir + "/" + c.file;
     switch (c.kind) {
-      case Kind::Fifo:
-        ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
-        break;
-      case Kind::Zero:
-        fs::create_symlink("/dev/zero", path);
-        break;
-      case Kind::Random:
-        fs::create_symlink("/dev/urandom", path);
-        break;
-      case Kind::Folder:
-        fs::create_directory(path);
-        break;
+      case Kind::Fifo: ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); break;
+      case Kind::Zero: fs::create_symlink("/dev/zero", path); break;
+      case Kind::Random: fs::create_symlink("/dev/urandom", path); break;
+      case Kind::Folder: fs::create_directory(path); break;
       case Kind::Longer:
         writeFile(path, readFile(std::string(MORVANE_BUILD_DIR) + "/vt.dat") + std::string(5000, '\x3f'));
         break;
@@ -122,4 +114,3 @@ TEST(DataFiles, BytesAfterTheSongAreNeverRead) {
 }
 
 }  // namespace
-

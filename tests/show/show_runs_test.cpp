@@ -57,9 +57,9 @@ VirtualRun runShow(const std::string& name, std::map<std::string, std::string> e
   return v;
 }
 
-const char* const partNames[] = {"introPart",          "openingPart",   "dotTorusPart",   "tintBoxPart",
-                                 "pointsAndBumpPart",  "shakingCutoutsPart", "bumpLightPart", "bandRevealPart",
-                                 "maskDissolvePart",   "scrollerPart",  "closingImagePart"};
+const char* const partNames[] = {"introPart",         "openingPart",        "dotTorusPart",    "tintBoxPart",
+                                 "pointsAndBumpPart", "shakingCutoutsPart", "bumpLightPart",   "bandRevealPart",
+                                 "maskDissolvePart",  "scrollerPart",       "closingImagePart"};
 
 TEST(ShowRun, PlaysEveryPartInOrderAtItsOrderAndEndsWithCodeZero) {
   const VirtualRun v = runShow("whole");
@@ -68,9 +68,9 @@ TEST(ShowRun, PlaysEveryPartInOrderAtItsOrderAndEndsWithCodeZero) {
   EXPECT_EQ(v.run.err, "");
   ASSERT_EQ(v.trace.size(), 23u);
   // Parts that wait for an order are entered at it or later.
-  const std::map<std::string, int> waits = {{"tintBoxPart", 10},      {"pointsAndBumpPart", 12},
+  const std::map<std::string, int> waits = {{"tintBoxPart", 10},        {"pointsAndBumpPart", 12},
                                             {"shakingCutoutsPart", 15}, {"bumpLightPart", 18},
-                                            {"bandRevealPart", 19},   {"maskDissolvePart", 24},
+                                            {"bandRevealPart", 19},     {"maskDissolvePart", 24},
                                             {"scrollerPart", 25}};
   for (int i = 0; i < 11; ++i) {
     const TraceLine& enter = v.trace[size_t(2 * i)];
@@ -128,10 +128,18 @@ TEST(ShowRun, ASongThatCannotBeLoadedEndsInTextModeWithItsMessage) {
   const std::vector<Case> cases = {
       {"no-intro", {"intro.xm"}, "", "", startLines + "Music error: cannot read the song file (intro.xm)", 0},
       {"no-main", {"main.xm"}, "", "", startLines + "Music error: cannot read the song file (main.xm)", 2},
-      {"text-intro", {"intro.xm"}, "intro.xm", "just some text, long enough to be read\n",
-       startLines + "Music error: the song file is not an XM module (intro.xm)", 0},
-      {"bad-main", {"main.xm"}, "main.xm", std::string("Extended Module: ") + std::string(40, '\0'),
-       startLines + "Music error: the song file is damaged (main.xm)", 2},
+      {"text-intro",
+       {"intro.xm"},
+       "intro.xm",
+       "just some text, long enough to be read\n",
+       startLines + "Music error: the song file is not an XM module (intro.xm)",
+       0},
+      {"bad-main",
+       {"main.xm"},
+       "main.xm",
+       std::string("Extended Module: ") + std::string(40, '\0'),
+       startLines + "Music error: the song file is damaged (main.xm)",
+       2},
   };
   for (const Case& c : cases) {
     VirtualRun v;
@@ -152,10 +160,9 @@ TEST(ShowRun, TwoVirtualRunsGiveTheSameTraceFramesAndSound) {
   for (int i = 0; i < 2; ++i) {
     const std::string folder = dataFolder("twice-out-" + std::to_string(i), {"vt.dat", "intro.xm", "main.xm"});
     std::filesystem::create_directories(folder + "/shots");
-    const VirtualRun v = runShow("twice-" + std::to_string(i),
-                                 {{"MORVANE_WAV", folder + "/show.wav"},
-                                  {"MORVANE_SHOTS", folder + "/shots"},
-                                  {"MORVANE_SHOT_AT", "500,4000"}});
+    const VirtualRun v = runShow("twice-" + std::to_string(i), {{"MORVANE_WAV", folder + "/show.wav"},
+                                                                {"MORVANE_SHOTS", folder + "/shots"},
+                                                                {"MORVANE_SHOT_AT", "500,4000"}});
     ASSERT_EQ(v.run.status, 0);
     traces[i] = readFile(v.folder + "/trace.txt");
     wavs[i] = readFile(folder + "/show.wav");
@@ -186,8 +193,8 @@ TEST(ShowRun, FrameShotsAreIndexedPicturesOfTheScreen) {
   EXPECT_EQ(png.substr(12, 4), "IHDR");
   EXPECT_EQ(uint8_t(png[18]) << 8 | uint8_t(png[19]), 320);  // width
   EXPECT_EQ(uint8_t(png[22]) << 8 | uint8_t(png[23]), 200);  // height
-  EXPECT_EQ(png[24], 8);                                      // bits per index
-  EXPECT_EQ(png[25], 3);                                      // indexed colour
+  EXPECT_EQ(png[24], 8);                                     // bits per index
+  EXPECT_EQ(png[25], 3);                                     // indexed colour
 }
 
 // A run started late in the show (MORVANE_START), in real time without a window or a device: the

@@ -31,7 +31,8 @@ TEST(OutputLagSilences, CountsOnlyTheLastingRisesOfTheLag) {
       {"a 50 ms silence at 20 s", [](double t) { return t >= 20 ? 0.05 : 0.0; }, 50},
       {"two silences", [](double t) { return (t >= 12 ? 0.023 : 0.0) + (t >= 30 ? 0.046 : 0.0); }, 69},
       {"60 ms rendered ahead for 0.3 s", [](double t) { return t >= 20 && t < 20.3 ? -0.06 : 0.0; }, 0},
-      {"a thread 60 ms late for two seconds, then caught up", [](double t) { return t >= 20 && t < 22 ? 0.06 : 0.0; }, 0},
+      {"a thread 60 ms late for two seconds, then caught up", [](double t) { return t >= 20 && t < 22 ? 0.06 : 0.0; },
+       0},
       {"the device's clock drifting 0.5 ms a second", [](double t) { return -0.0005 * t; }, 0},
   };
   for (const Case& c : cases) {

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "platform/machine_core.h"
-#include "sound_timing/mix_ahead.h"
 #include "sound_timing/latency_playhead.h"
+#include "sound_timing/mix_ahead.h"
 #include "sound_timing/playhead_estimate.h"
 
 namespace {

@@ -11,29 +11,29 @@
 #include <vector>
 
 struct GuardedRun {
-  std::string program;                     // path of the program
+  std::string program;  // path of the program
   std::vector<std::string> args;
   std::map<std::string, std::string> env;  // added to PATH=<pathPrefix>/usr/bin:/bin
   std::string pathPrefix;
   std::string cwd;
-  long fileSizeLimit = -1;    // bytes; -1: none
-  bool closeStdout = false;   // started with descriptor 1 closed
+  long fileSizeLimit = -1;        // bytes; -1: none
+  bool closeStdout = false;       // started with descriptor 1 closed
   bool stdoutReaderGone = false;  // standard output a pipe whose reader has already ended
-  bool unprivileged = false;  // run as nobody when the test runs as root
-  int pendingSignal = 0;      // raised while blocked, just before the program starts
-  bool terminal = false;      // standard error on a pseudo-terminal
-  bool terminalInput = false;  // with `terminal`: standard input on it too (keys, raw mode)
-  int signal = 0;             // sent after signalAfterMs
+  bool unprivileged = false;      // run as nobody when the test runs as root
+  int pendingSignal = 0;          // raised while blocked, just before the program starts
+  bool terminal = false;          // standard error on a pseudo-terminal
+  bool terminalInput = false;     // with `terminal`: standard input on it too (keys, raw mode)
+  int signal = 0;                 // sent after signalAfterMs
   int signalAfterMs = 0;
-  bool signalGroup = false;   // to the process group instead of the program alone
-  int killAfterMs = 60'000;   // the run is stopped (and counts as hung) after this long
+  bool signalGroup = false;  // to the process group instead of the program alone
+  int killAfterMs = 60'000;  // the run is stopped (and counts as hung) after this long
 };
 
 struct GuardedResult {
-  std::string out, err;  // standard output and error (the terminal's text with `terminal`)
-  int status = -1;       // exit status, or 128 + signal
-  bool hung = false;     // killed after killAfterMs
-  bool groupLeft = false;  // a process of its group was still there when it had ended
+  std::string out, err;        // standard output and error (the terminal's text with `terminal`)
+  int status = -1;             // exit status, or 128 + signal
+  bool hung = false;           // killed after killAfterMs
+  bool groupLeft = false;      // a process of its group was still there when it had ended
   bool terminalCooked = true;  // with `terminalInput`: echo and line mode on after the run
 };
 

@@ -36,8 +36,7 @@ std::string run(const std::string& command, int& status) {
 PulseServer::PulseServer() {
   static int count = 0;
   const char* tmp = std::getenv("TMPDIR");
-  dir_ = (fs::path(tmp ? tmp : "/tmp") /
-          ("morvane-pulse-" + std::to_string(getpid()) + "-" + std::to_string(count++)))
+  dir_ = (fs::path(tmp ? tmp : "/tmp") / ("morvane-pulse-" + std::to_string(getpid()) + "-" + std::to_string(count++)))
              .string();
   fs::remove_all(dir_);
   if (system("command -v pulseaudio >/dev/null 2>&1 && command -v pactl >/dev/null 2>&1") != 0) {

@@ -10,19 +10,19 @@
 struct ProgramRun {
   std::string out;
   std::string err;
-  int status = -1;  // exit status, or 128 + signal
+  int status = -1;      // exit status, or 128 + signal
   bool killed = false;  // stopped by killAfterMs
 };
 
 struct ProgramOptions {
-  std::string program;                     // the build's morvane when empty
+  std::string program;  // the build's morvane when empty
   std::vector<std::string> args;
   std::map<std::string, std::string> env;  // added to a clean environment
   std::string cwd;
-  std::string input;                       // piped to standard input
-  int signalAfterMs = 0;                   // send `signal` this long after the start
+  std::string input;      // piped to standard input
+  int signalAfterMs = 0;  // send `signal` this long after the start
   int signal = 0;
-  int killAfterMs = 0;                     // SIGKILL after this long (0: never)
+  int killAfterMs = 0;  // SIGKILL after this long (0: never)
 };
 
 ProgramRun runProgram(const ProgramOptions& options);

@@ -6,8 +6,8 @@
 
 #include "gfx/screen.h"
 #include "platform/machine.h"
-#include "stage/stage.h"
 #include "stage/globals.h"
+#include "stage/stage.h"
 #include "support/run_program.h"
 
 std::vector<ScriptedRow> regularSong(int64_t startMs, double msPerRow, const std::vector<int>& rowsPerOrder,
@@ -51,8 +51,7 @@ void ShowStage::script(std::vector<ScriptedRow> rows) {
   setSongPositionScript([rows = std::move(rows)](int64_t ns) {
     SongPosition p;
     const int64_t ms = ns / 1'000'000;
-    auto it = std::upper_bound(rows.begin(), rows.end(), ms,
-                               [](int64_t t, const ScriptedRow& r) { return t < r.ms; });
+    auto it = std::upper_bound(rows.begin(), rows.end(), ms, [](int64_t t, const ScriptedRow& r) { return t < r.ms; });
     if (it != rows.begin()) {
       --it;
       p.order = it->order;

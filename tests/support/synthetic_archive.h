@@ -56,7 +56,8 @@ class SyntheticArchive {
 
   // A fresh folder holding only this archive as vt.dat, named after the running test or `name`.
   std::string writeFolder(const std::string& name = "") const {
-    const std::string dir = dataFolder(name.empty() ? ::testing::UnitTest::GetInstance()->current_test_info()->name() : name,
+    const std::string dir = dataFolder(name.empty() ? ::testing::UnitTest::GetInstance()->current_test_info()->name()
+                                                    : name,
                                        {"vt.dat", "intro.xm", "main.xm"});
     writeFile(dir + "/vt.dat", file_);
     return dir;

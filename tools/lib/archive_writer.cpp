@@ -9,8 +9,8 @@
 
 std::vector<uint8_t> assembleArchive(const std::vector<ArchiveSlot>& slots) {
   if (slots.size() != size_t(archiveSlotCount)) {
-    throw std::invalid_argument("the archive needs " + std::to_string(archiveSlotCount) +
-                                " slots, got " + std::to_string(slots.size()));
+    throw std::invalid_argument("the archive needs " + std::to_string(archiveSlotCount) + " slots, got " +
+                                std::to_string(slots.size()));
   }
   std::vector<uint8_t> file(archiveFileBytes, 0);
   uint32_t expectedOffset = 0;
@@ -22,27 +22,24 @@ std::vector<uint8_t> assembleArchive(const std::vector<ArchiveSlot>& slots) {
       throw std::invalid_argument(name + ": picture has " + std::to_string(s.picture.size()) +
                                   " bytes, the slot holds " + std::to_string(pictureBytes));
     }
-    const auto tooBright = std::find_if(s.palette.begin(), s.palette.end(),
-                                        [](uint8_t c) { return c > 63; });
+    const auto tooBright = std::find_if(s.palette.begin(), s.palette.end(), [](uint8_t c) { return c > 63; });
     if (tooBright != s.palette.end()) {
-      throw std::invalid_argument(name + ": palette byte " +
-                                  std::to_string(tooBright - s.palette.begin()) + " is " +
+      throw std::invalid_argument(name + ": palette byte " + std::to_string(tooBright - s.palette.begin()) + " is " +
                                   std::to_string(*tooBright) + ", above the DAC's 63");
     }
     // The reader finds a slot only by its fixed offset, so the layout must be gap-free.
     const uint32_t offset = archiveSlotOffset(slot);
     if (offset != expectedOffset) {
       throw std::logic_error(name + ": layout offset " + std::to_string(offset) +
-                             " does not follow the previous slot at " +
-                             std::to_string(expectedOffset));
+                             " does not follow the previous slot at " + std::to_string(expectedOffset));
     }
     std::copy(s.picture.begin(), s.picture.end(), file.begin() + offset);
     std::copy(s.palette.begin(), s.palette.end(), file.begin() + offset + pictureBytes);
     expectedOffset = offset + pictureBytes + archivePaletteBytes;
   }
   if (expectedOffset != archiveFileBytes) {
-    throw std::logic_error("the slots end at " + std::to_string(expectedOffset) +
-                           ", the archive is " + std::to_string(archiveFileBytes) + " bytes");
+    throw std::logic_error("the slots end at " + std::to_string(expectedOffset) + ", the archive is " +
+                           std::to_string(archiveFileBytes) + " bytes");
   }
   return file;
 }

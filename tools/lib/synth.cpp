@@ -275,8 +275,8 @@ Sound render(std::string_view name, const Params& given) {
   }
   const Recipe& recipe = it->recipe;
   for (const auto& [key, value] : given) {
-    const auto spec =
-        std::find_if(recipe.params.begin(), recipe.params.end(), [&](const ParamSpec& s) { return s.name == key; });
+    const auto spec = std::find_if(recipe.params.begin(), recipe.params.end(),
+                                   [&](const ParamSpec& s) { return s.name == key; });
     if (spec == recipe.params.end()) {
       std::string known;
       for (const ParamSpec& s : recipe.params) known += (known.empty() ? "" : ", ") + std::string(s.name);

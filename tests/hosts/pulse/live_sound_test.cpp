@@ -19,11 +19,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "programs/live_sound/live_report.h"
 #include "support/pulse_server.h"
 #include "support/run_program.h"
 #include "tools/lib/score.h"
 #include "tools/lib/xm_writer.h"
-#include "programs/live_sound/live_report.h"
 
 namespace {
 
@@ -226,13 +226,14 @@ TEST(LiveSound, WhenTheSoundServerEndsTheShowPlaysOnSilentlyInTime) {
   if (!own.ok()) GTEST_SKIP() << own.why();
   const LiveFolder f = liveFolder("live-server-ends");
   // The server is ended 5 s into the show, during the intro's title.
-  std::FILE* background =
-      popen(("(sleep 5; kill -9 " + std::to_string(own.pid()) + ") >/dev/null 2>&1 &").c_str(), "r");
+  std::FILE* background = popen(("(sleep 5; kill -9 " + std::to_string(own.pid()) + ") >/dev/null 2>&1 &").c_str(),
+                                "r");
   ASSERT_NE(background, nullptr);
   pclose(background);
   ProgramOptions p;
   p.cwd = f.data;
-  p.env = {{"PULSE_SERVER", own.address()}, {"MORVANE_SOUND", "device=Null Output"},
+  p.env = {{"PULSE_SERVER", own.address()},
+           {"MORVANE_SOUND", "device=Null Output"},
            {"MORVANE_ROWS", f.work + "/rows.txt"}};
   p.signal = SIGTERM;
   p.signalAfterMs = 19'000;
@@ -401,4 +402,3 @@ TEST(LiveSound, AMissingNamedDeviceIsSaidWithTheDevicesThereAre) {
 }
 
 }  // namespace
-

@@ -22,7 +22,8 @@ struct Picture {
     std::mt19937 random(seed);
     for (auto& c : colours) c = 0xFF000000u | (random() & 0xFFFFFFu);
     // Runs of one colour as well as single pixels, so both flat areas and edges are sampled.
-    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = random() % 3 == 0 ? uint8_t(random()) : pixels[i ? i - 1 : 0];
+    for (size_t i = 0; i < pixels.size(); ++i)
+      pixels[i] = random() % 3 == 0 ? uint8_t(random()) : pixels[i ? i - 1 : 0];
   }
 };
 
@@ -55,7 +56,8 @@ std::vector<uint32_t> model(const Picture& p, int width, int height) {
 
 int largestChannelDifference(uint32_t a, uint32_t b) {
   int largest = 0;
-  for (int c = 0; c < 4; ++c) largest = std::max(largest, std::abs(int((a >> (8 * c)) & 0xFF) - int((b >> (8 * c)) & 0xFF)));
+  for (int c = 0; c < 4; ++c)
+    largest = std::max(largest, std::abs(int((a >> (8 * c)) & 0xFF) - int((b >> (8 * c)) & 0xFF)));
   return largest;
 }
 
@@ -85,7 +87,8 @@ TEST_P(SharpScalerSizes, MatchesTheGpusTwoPassesWithinRounding) {
   SharpScaler scaler;
   scaler.resize(width, height);
   Output out(width, height);
-  const SharpScaler::Rows rows = scaler.draw(picture.pixels.data(), picture.colours.data(), out.bytes.data(), out.pitch);
+  const SharpScaler::Rows rows = scaler.draw(picture.pixels.data(), picture.colours.data(), out.bytes.data(),
+                                             out.pitch);
   EXPECT_EQ(rows.first, 0);
   EXPECT_EQ(rows.end, height);
   const std::vector<uint32_t> expected = model(picture, width, height);

@@ -35,8 +35,8 @@ std::vector<Present> presents(std::istream& log) {
 }
 
 struct DrawingCase {
-  const char* present;  // MORVANE_PRESENT, empty: chosen by the window
-  const char* drawnBy;  // how the present log says it draws
+  const char* present;   // MORVANE_PRESENT, empty: chosen by the window
+  const char* drawnBy;   // how the present log says it draws
   bool reduced = false;  // MORVANE_FLASHING=reduced: the limiter's pictures
 };
 
@@ -60,7 +60,8 @@ TEST_P(WindowDrawing, ShowsTheShowsPicturesAndEndsOnSigterm) {
                                         (GetParam().reduced ? "_reduced" : ""));
   ProgramOptions options;
   options.cwd = folder;
-  options.env = {{"DISPLAY", x.display()}, {"MORVANE_SOUND", "device=none"},
+  options.env = {{"DISPLAY", x.display()},
+                 {"MORVANE_SOUND", "device=none"},
                  {"MORVANE_PRESENT_LOG", folder + "/presents"}};
   if (*GetParam().present) options.env["MORVANE_PRESENT"] = GetParam().present;
   if (GetParam().reduced) options.env["MORVANE_FLASHING"] = "reduced";
@@ -98,8 +99,10 @@ TEST(Window, StartedLaterTheFirstPictureShownIsTheRefreshAtTheStart) {
   const std::string folder = dataFolder("window_start");
   ProgramOptions options;
   options.cwd = folder;
-  options.env = {{"DISPLAY", x.display()}, {"MORVANE_SOUND", "device=none"},
-                 {"MORVANE_PRESENT_LOG", folder + "/presents"}, {"MORVANE_START", "0:40.005"},
+  options.env = {{"DISPLAY", x.display()},
+                 {"MORVANE_SOUND", "device=none"},
+                 {"MORVANE_PRESENT_LOG", folder + "/presents"},
+                 {"MORVANE_START", "0:40.005"},
                  {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0"}};
   options.signal = SIGTERM;
   options.signalAfterMs = 4000;
@@ -123,7 +126,7 @@ TEST(Window, APresentLogThatCannotBeWrittenIsOneLine) {
   if (!x.start(why)) GTEST_SKIP() << why;
   struct Case {
     const char* name;
-    std::string log;       // in the case's folder unless absolute
+    std::string log;  // in the case's folder unless absolute
     std::string reason;
   };
   const Case cases[] = {
@@ -138,7 +141,9 @@ TEST(Window, APresentLogThatCannotBeWrittenIsOneLine) {
     const std::string log = c.log[0] == '/' ? c.log : folder + "/" + c.log;
     ProgramOptions options;
     options.cwd = folder;
-    options.env = {{"DISPLAY", x.display()}, {"MORVANE_SOUND", "device=none"}, {"MORVANE_PRESENT_LOG", log},
+    options.env = {{"DISPLAY", x.display()},
+                   {"MORVANE_SOUND", "device=none"},
+                   {"MORVANE_PRESENT_LOG", log},
                    {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0"}};
     options.signal = SIGTERM;
     options.signalAfterMs = 3000;

@@ -50,7 +50,7 @@ class CaptureFailureTest : public ::testing::Test {
  public:
   void SetUp() override {
     dir_ = fs::path(::testing::TempDir()) / ("capture-failure-" + std::to_string(getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "bin");
     fs::create_directories(dir_ / "out");
@@ -110,9 +110,24 @@ TEST_F(CaptureFailureTest, AnInterruptEndsEveryCaptureAndLeavesNothing) {
       {"endless show, SIGTERM on a terminal", readsAll, true, true, SIGTERM, false, 0, "a.mp4", {}},
       {"endless show, Ctrl+C on a terminal", readsAll, true, true, SIGINT, true, 0, "a.mp4", {}},
       {"endless show into a folder, SIGTERM on a terminal", "", true, true, SIGTERM, false, 0, "frames/", {}},
-      {"Ctrl+C while muxing, ffmpeg dies of it", ctrlCWhileMuxing(""), false, false, 0, false, 0, "a.mp4", {"--to", "1"}},
-      {"Ctrl+C while muxing, ffmpeg ends with 0", ctrlCWhileMuxing("trap 'exit 0' INT"), false, false, 0, false, 0,
-       "a.mkv", {"--to", "1"}},
+      {"Ctrl+C while muxing, ffmpeg dies of it",
+       ctrlCWhileMuxing(""),
+       false,
+       false,
+       0,
+       false,
+       0,
+       "a.mp4",
+       {"--to", "1"}},
+      {"Ctrl+C while muxing, ffmpeg ends with 0",
+       ctrlCWhileMuxing("trap 'exit 0' INT"),
+       false,
+       false,
+       0,
+       false,
+       0,
+       "a.mkv",
+       {"--to", "1"}},
       {"SIGINT pending at start", "", false, false, 0, false, SIGINT, "frames/", {"--to", "2"}},
       {"endless show into a folder, the terminal closes (SIGHUP)", "", true, true, SIGHUP, true, 0, "frames/", {}},
       {"ffmpeg stops reading, Ctrl+\\ on a terminal", neverReads, false, true, SIGQUIT, true, 0, "a.mkv", {}},
@@ -142,7 +157,8 @@ TEST_F(CaptureFailureTest, AnInterruptEndsEveryCaptureAndLeavesNothing) {
     EXPECT_FALSE(result.hung);
     EXPECT_FALSE(result.groupLeft);
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(result.err.find("morvane-capture: interrupted; nothing was written") != std::string::npos) << result.err;
+    EXPECT_TRUE(result.err.find("morvane-capture: interrupted; nothing was written") != std::string::npos)
+        << result.err;
     EXPECT_EQ(folderEntries(path("out")), toFile ? std::vector<std::string>{c.output} : std::vector<std::string>{});
     if (toFile) {
       EXPECT_EQ(readFile(path("out/" + c.output)), userBytes);
@@ -155,7 +171,7 @@ struct FailureCase {
   std::function<std::vector<std::string>(CaptureFailureTest&)> setUp;  // returns the arguments
   long fileSizeLimit;
   bool unprivileged;
-  std::string line;  // the one line; "{out}" stands for the out folder
+  std::string line;               // the one line; "{out}" stands for the out folder
   std::vector<std::string> left;  // what out/ holds afterwards
 };
 
@@ -165,7 +181,8 @@ TEST_F(CaptureFailureTest, AFailureIsOneLineAndTheUsersFilesSurvive) {
     fs::create_directories(t.path("out/frames"));
     writeFile(t.path("out/frames/000000.png"), userBytes);
     writeFile(t.path("out/frames/morvane.wav"), userBytes);
-    return std::vector<std::string>{"--from", "5", "--to", "6", "--sound", "rate=8000,mode=mono", t.path("out/frames/")};
+    return std::vector<std::string>{
+        "--from", "5", "--to", "6", "--sound", "rate=8000,mode=mono", t.path("out/frames/")};
   };
   // A folder of the user's under a frame's name: that frame cannot be moved in, so none is.
   const auto frameNameTaken = [userFrames](CaptureFailureTest& t) {
@@ -188,15 +205,31 @@ TEST_F(CaptureFailureTest, AFailureIsOneLineAndTheUsersFilesSurvive) {
     return std::vector<std::string>{"--from", "5", "--to", "8", t.path("out/clip.mp4")};
   };
   const std::vector<FailureCase> cases = {
-      {"a frame on a full disk", userFrames, 5000, false,
+      {"a frame on a full disk",
+       userFrames,
+       5000,
+       false,
        "cannot write {out}/frames/000000.png: File too large; nothing was written",
        {"frames"}},
-      {"a frame's name taken by a folder", frameNameTaken, -1, false,
-       "cannot write {out}/frames/000001.png: Is a directory; nothing was written", {"frames"}},
-      {"raw video over a user's file on a full disk", userRaw, 100'000, false,
-       "cannot write {out}/clip.rgb: File too large; nothing was written", {"clip.rgb"}},
+      {"a frame's name taken by a folder",
+       frameNameTaken,
+       -1,
+       false,
+       "cannot write {out}/frames/000001.png: Is a directory; nothing was written",
+       {"frames"}},
+      {"raw video over a user's file on a full disk",
+       userRaw,
+       100'000,
+       false,
+       "cannot write {out}/clip.rgb: File too large; nothing was written",
+       {"clip.rgb"}},
       {"a read-only folder", readOnly, -1, true, "cannot write {out}/clip.mkv: Permission denied", {}},
-      {"ffmpeg fails", brokenEncoder, -1, false, "ffmpeg failed (exit status 3): encoder broke; nothing was written", {}},
+      {"ffmpeg fails",
+       brokenEncoder,
+       -1,
+       false,
+       "ffmpeg failed (exit status 3): encoder broke; nothing was written",
+       {}},
   };
   const bool unprivileged = canRunUnprivileged();
   for (const FailureCase& c : cases) {
@@ -308,7 +341,8 @@ TEST_F(CaptureFailureTest, TheUsersFilesNamedLikeTemporaryOnesSurvive) {
 TEST_F(CaptureFailureTest, RawVideoToStandardOutputAppendsToItsFile) {
   writeFile(path("out/video.rgb"), userBytes);
   const std::string command = "cd '" + std::string(MORVANE_BUILD_DIR) + "' && '" + capture +
-                              "' --raw-video --from 5 --to 5.1 /dev/stdout >>'" + path("out/video.rgb") + "' 2>/dev/null";
+                              "' --raw-video --from 5 --to 5.1 /dev/stdout >>'" + path("out/video.rgb") +
+                              "' 2>/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::string video = readFile(path("out/video.rgb"));
   EXPECT_EQ(video.rfind(userBytes, 0), 0u);
@@ -319,4 +353,3 @@ TEST_F(CaptureFailureTest, RawVideoToStandardOutputAppendsToItsFile) {
 }
 
 }  // namespace
-

@@ -103,8 +103,9 @@ TEST(CaptureFrom, TheCapturesFirstFramesAreWhatARunStartedThereShowsFirst) {
     const std::string frames = dir + "/capture/";
     char to[32];
     std::snprintf(to, sizeof to, "%.6f", double(fromNs) / 1e9 + (framesCompared - 0.5) / 70.0);
-    const std::string command = "cd '" + std::string(MORVANE_BUILD_DIR) + "' && ./morvane-capture --square-pixels --from " +
-                                from + " --to " + to + " '" + frames + "' </dev/null >/dev/null 2>'" + dir + "/err'";
+    const std::string command = "cd '" + std::string(MORVANE_BUILD_DIR) +
+                                "' && ./morvane-capture --square-pixels --from " + from + " --to " + to + " '" +
+                                frames + "' </dev/null >/dev/null 2>'" + dir + "/err'";
     ASSERT_EQ(std::system(command.c_str()), 0) << readFile(dir + "/err");
 
     const uint64_t firstRefresh = startedRun(dir, fromNs);

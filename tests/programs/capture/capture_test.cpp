@@ -37,7 +37,7 @@ class CaptureTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::path(::testing::TempDir()) / ("capture-" + std::to_string(getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -94,7 +94,10 @@ TEST_F(CaptureTest, Mp4HasTheFramesAndTheSoundOfTheSpan) {
       {{"--from", "5", "--to", "8"}, "320x240", "70/1", 210, "44100 2"},
       {{"--from", "5", "--to", "8", "--fps", "60", "--scale", "4"}, "1280x960", "60/1", 180, "44100 2"},
       {{"--from", "5.5", "--to", "7", "--square-pixels", "--scale", "2", "--sound", "rate=48000,mode=mono"},
-       "640x400", "70/1", 105, "48000 1"},
+       "640x400",
+       "70/1",
+       105,
+       "48000 1"},
   };
   for (const ShapeCase& c : cases) {
     SCOPED_TRACE(c.size + " " + c.rate);
@@ -140,7 +143,9 @@ TEST_F(CaptureTest, FramesAndSoundMatchAVirtualRun) {
   fs::create_directories(shots);
   ProgramOptions run;
   run.cwd = MORVANE_BUILD_DIR;
-  run.env = {{"MORVANE_CLOCK", "virtual"}, {"MORVANE_SHOTS", shots}, {"MORVANE_SHOT_AT", "52000,52500"},
+  run.env = {{"MORVANE_CLOCK", "virtual"},
+             {"MORVANE_SHOTS", shots},
+             {"MORVANE_SHOT_AT", "52000,52500"},
              {"MORVANE_WAV", wav}};
   ASSERT_EQ(runProgram(run).status, 0);
 
@@ -204,7 +209,8 @@ TEST_F(CaptureTest, ReducedFlashingIsWithinTheLimitsAndReproducible) {
     FlashAnalysis analysis;
     RgbPicture picture;
     for (size_t at = 0; at + picture.size() <= bytes.size(); at += picture.size()) {
-      std::copy(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + picture.size()), picture.begin());
+      std::copy(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + picture.size()),
+                picture.begin());
       analysis.add(picture);
     }
     return analysis.record();
@@ -213,7 +219,7 @@ TEST_F(CaptureTest, ReducedFlashingIsWithinTheLimitsAndReproducible) {
   EXPECT_TRUE(reduced.spans().empty());
   EXPECT_LE(reduced.worst().flashes, 3);
   EXPECT_GT(reduced.worst().flashes, 0);  // the strobe still beats
-  EXPECT_GT(shown.worst().flashes, 3);   // where the show itself is over the limits
+  EXPECT_GT(shown.worst().flashes, 3);    // where the show itself is over the limits
 }
 
 // Bad arguments and a missing or failing encoder: one clear line, a failure status, no file.
@@ -257,8 +263,8 @@ TEST_F(CaptureTest, MistakesAreReportedAndLeaveNothingBehind) {
   const std::string bin = path("bin");
   fs::create_directories(bin);
   if (haveFfmpeg()) {
-    std::string noFfmpeg = "cd " + quote(MORVANE_BUILD_DIR) + " && PATH=" + quote(bin) +
-                           " ./morvane-capture --to 1 " + quote(out) + " 2>&1; echo status=$?";
+    std::string noFfmpeg = "cd " + quote(MORVANE_BUILD_DIR) + " && PATH=" + quote(bin) + " ./morvane-capture --to 1 " +
+                           quote(out) + " 2>&1; echo status=$?";
     const std::string text = shell(noFfmpeg);
     EXPECT_NE(text.find("morvane-capture: ffmpeg is not installed"), std::string::npos) << text;
     EXPECT_NE(text.find("status=1"), std::string::npos) << text;

@@ -2,8 +2,8 @@
 // README's flashing notice names; with reduced flashing no second is over the limits.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cctype>
+#include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
@@ -13,7 +13,8 @@
 namespace {
 
 std::string runFlashCheck() {
-  const std::string command = std::string("cd '") + MORVANE_BUILD_DIR + "' && ./morvane-flash-check --flashing both 2>&1";
+  const std::string command = std::string("cd '") + MORVANE_BUILD_DIR +
+                              "' && ./morvane-flash-check --flashing both 2>&1";
   return shellOutput(command);
 }
 

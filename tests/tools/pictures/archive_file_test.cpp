@@ -6,25 +6,22 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "tools/pictures/archive_view.h"
 #include "tools/lib/archive_writer.h"
 #include "tools/lib/pictures.h"
+#include "tools/pictures/archive_view.h"
 
 namespace {
 
 const std::string pictureSources = std::string(MORVANE_SOURCE_DIR) + "/data/pictures";
 
-TEST(GeneratedArchive, HasTheFullLength) {
-  EXPECT_EQ(generatedArchive().size(), archiveFileBytes);
-}
+TEST(GeneratedArchive, HasTheFullLength) { EXPECT_EQ(generatedArchive().size(), archiveFileBytes); }
 
 TEST(GeneratedArchive, PalettesStayWithinTheDacRange) {
   ASSERT_EQ(generatedArchive().size(), archiveFileBytes);
   for (int s = 0; s < archiveSlotCount; ++s) {
     const SlotView view = archiveSlot(s);
     const uint8_t* end = view.palette() + archivePaletteBytes;
-    EXPECT_EQ(std::find_if(view.palette(), end, [](uint8_t c) { return c > 63; }), end)
-        << "slot " << s;
+    EXPECT_EQ(std::find_if(view.palette(), end, [](uint8_t c) { return c > 63; }), end) << "slot " << s;
   }
 }
 

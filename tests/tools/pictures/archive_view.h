@@ -10,16 +10,13 @@
 // An inclusive rectangle of pixels, as the effects name them: columns and rows, first to last.
 struct PixelRect {
   int firstCol, firstRow, lastCol, lastRow;
-  bool contains(int x, int y) const {
-    return x >= firstCol && x <= lastCol && y >= firstRow && y <= lastRow;
-  }
+  bool contains(int x, int y) const { return x >= firstCol && x <= lastCol && y >= firstRow && y <= lastRow; }
 };
 
 class SlotView {
  public:
   SlotView(int slot, const uint8_t* picture, const uint8_t* palette)
-      : slot(slot), rows(int(archivePictureBytes(slot) / 320)), picture_(picture),
-        palette_(palette) {}
+      : slot(slot), rows(int(archivePictureBytes(slot) / 320)), picture_(picture), palette_(palette) {}
 
   uint8_t at(int x, int y) const { return picture_[y * 320 + x]; }
   std::array<int, 3> colour(int entry) const {

@@ -35,8 +35,7 @@ TEST(ArchiveWriter, EverySlotLandsAtItsOffset) {
     const ArchiveSlot& slot = slots[size_t(s)];
     const auto start = file.begin() + archiveSlotOffset(s);
     EXPECT_TRUE(std::equal(slot.picture.begin(), slot.picture.end(), start));
-    EXPECT_TRUE(std::equal(slot.palette.begin(), slot.palette.end(),
-                           start + archivePictureBytes(s)));
+    EXPECT_TRUE(std::equal(slot.palette.begin(), slot.palette.end(), start + archivePictureBytes(s)));
   }
 }
 
@@ -71,21 +70,17 @@ TEST_P(ArchiveWriterRefuses, WithAMessageNamingTheSlot) {
     assembleArchive(slots);
     FAIL() << "accepted";
   } catch (const std::invalid_argument& error) {
-    EXPECT_NE(std::string(error.what()).find(GetParam().message), std::string::npos)
-        << error.what();
+    EXPECT_NE(std::string(error.what()).find(GetParam().message), std::string::npos) << error.what();
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     BadSlots, ArchiveWriterRefuses,
-    testing::Values(
-        BadSet{"SixteenSlots", [](auto& s) { s.pop_back(); }, "got 16"},
-        BadSet{"TallSlotWithScreenPicture",
-               [](auto& s) { s[14].picture.resize(64000); }, "slot 14"},
-        BadSet{"ScrollerSlotWithBandPicture",
-               [](auto& s) { s[15].picture.resize(96000); }, "slot 15"},
-        BadSet{"ScreenSlotOneByteShort", [](auto& s) { s[16].picture.pop_back(); }, "slot 16"},
-        BadSet{"ComponentAbove63", [](auto& s) { s[3].palette[767] = 64; }, "slot 3"}),
+    testing::Values(BadSet{"SixteenSlots", [](auto& s) { s.pop_back(); }, "got 16"},
+                    BadSet{"TallSlotWithScreenPicture", [](auto& s) { s[14].picture.resize(64000); }, "slot 14"},
+                    BadSet{"ScrollerSlotWithBandPicture", [](auto& s) { s[15].picture.resize(96000); }, "slot 15"},
+                    BadSet{"ScreenSlotOneByteShort", [](auto& s) { s[16].picture.pop_back(); }, "slot 16"},
+                    BadSet{"ComponentAbove63", [](auto& s) { s[3].palette[767] = 64; }, "slot 3"}),
     [](const testing::TestParamInfo<BadSet>& info) { return std::string(info.param.name); });
 
 TEST(ArchiveWriter, WritesTheWholeFileAndNoTemporary) {
@@ -100,8 +95,7 @@ TEST(ArchiveWriter, WritesTheWholeFileAndNoTemporary) {
 }
 
 TEST(ArchiveWriter, UnwritablePlaceIsAnError) {
-  EXPECT_THROW(writeArchiveFile(testing::TempDir() + "no/such/dir/vt.dat", {1, 2, 3}),
-               std::runtime_error);
+  EXPECT_THROW(writeArchiveFile(testing::TempDir() + "no/such/dir/vt.dat", {1, 2, 3}), std::runtime_error);
 }
 
 }  // namespace

@@ -22,8 +22,7 @@ PixelRect boundingBox(const SlotView& v, PixelRect area, Keep keep) {
   for (int y = area.firstRow; y <= area.lastRow; ++y) {
     for (int x = area.firstCol; x <= area.lastCol; ++x) {
       if (!keep(x, y)) continue;
-      box = {std::min(box.firstCol, x), std::min(box.firstRow, y), std::max(box.lastCol, x),
-             std::max(box.lastRow, y)};
+      box = {std::min(box.firstCol, x), std::min(box.firstRow, y), std::max(box.lastCol, x), std::max(box.lastRow, y)};
     }
   }
   return box;
@@ -43,8 +42,7 @@ TEST(RoundOnScreen, EmblemBlockIsRoundAndInsideTheScreen) {
   // The block of columns 243..319 is shown at the same columns, the last one on the screen's
   // edge; a pixel is 1.2 times as tall as wide, so a round emblem is 1.2 times wider in pixels.
   const SlotView atlas = archiveSlot(11);
-  const PixelRect box = boundingBox(atlas, {243, 35, 319, 116},
-                                    [&](int x, int y) { return atlas.at(x, y) != 0; });
+  const PixelRect box = boundingBox(atlas, {243, 35, 319, 116}, [&](int x, int y) { return atlas.at(x, y) != 0; });
   ASSERT_GE(box.lastCol, box.firstCol) << "no emblem";
   const double width = box.lastCol - box.firstCol + 1, height = box.lastRow - box.firstRow + 1;
   EXPECT_NEAR(width / height, 1.2, 0.05);
@@ -87,9 +85,8 @@ TEST(RevealBands, TypeIsLargeAndEvenlySpaced) {
   const SlotView atlas = archiveSlot(11);
   for (const RevealBand& band : revealBands) {
     SCOPED_TRACE("band at row " + std::to_string(band.firstRow));
-    const PixelRect ink =
-        boundingBox(atlas, {0, band.firstRow, 242, band.lastRow},
-                    [&](int x, int y) { return atlas.at(x, y) != 0; });
+    const PixelRect ink = boundingBox(atlas, {0, band.firstRow, 242, band.lastRow},
+                                      [&](int x, int y) { return atlas.at(x, y) != 0; });
     EXPECT_GE(ink.lastRow - ink.firstRow + 1, band.leastInkRows);
     EXPECT_LE(ink.firstCol, 8) << "the band does not start at the left";
     // Between the ink of one step and the next lies a space of a few columns: no step's
@@ -181,9 +178,7 @@ TEST_P(FlashColours, StrongButNeitherWhiteNorAPurePrimary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(GeneratedArchive, FlashColours, testing::ValuesIn(flashColours),
-                         [](const testing::TestParamInfo<FlashColour>& info) {
-                           return std::string(info.param.name);
-                         });
+                         [](const testing::TestParamInfo<FlashColour>& info) { return std::string(info.param.name); });
 
 TEST(TorusStamps, ColourStandsApartFromEveryTrailRamp) {
   // The trail ramp entry k is k times (red, green, blue) in 0 or 1, k up to 62; the song picks

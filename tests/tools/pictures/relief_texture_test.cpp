@@ -42,8 +42,7 @@ TEST_P(TextureBand, IsShadedMaterialFromEdgeToEdge) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Slot14, TextureBand,
-                         testing::Values(Area{"Upper", {0, 5, 210, 58}},
-                                         Area{"Middle", {0, 74, 255, 216}},
+                         testing::Values(Area{"Upper", {0, 5, 210, 58}}, Area{"Middle", {0, 74, 255, 216}},
                                          Area{"Lower", {0, 221, 241, 278}}),
                          [](const testing::TestParamInfo<Area>& info) { return info.param.name; });
 
@@ -71,12 +70,9 @@ TEST_P(CutoutPiece, IsADesignedPanelFillingItsRectangle) {
 
 // The crest's column 0 is left black for the first piece's wrapped column, so it is not counted.
 INSTANTIATE_TEST_SUITE_P(Slot12, CutoutPiece,
-                         testing::Values(Area{"Shaking", {164, 1, 319, 86}},
-                                         Area{"Flashing", {1, 0, 135, 141}},
-                                         Area{"Strip", {176, 88, 314, 126}},
-                                         Area{"Corner", {209, 128, 319, 199}},
-                                         Area{"Base", {0, 157, 137, 199}},
-                                         Area{"Small", {139, 169, 202, 185}}),
+                         testing::Values(Area{"Shaking", {164, 1, 319, 86}}, Area{"Flashing", {1, 0, 135, 141}},
+                                         Area{"Strip", {176, 88, 314, 126}}, Area{"Corner", {209, 128, 319, 199}},
+                                         Area{"Base", {0, 157, 137, 199}}, Area{"Small", {139, 169, 202, 185}}),
                          [](const testing::TestParamInfo<Area>& info) { return info.param.name; });
 
 // The largest shift of the texture or light lookup that a height field causes: half the
@@ -85,8 +81,8 @@ int largestShift(const SlotView& v) {
   int shift = 0;
   for (int y = 1; y < v.rows - 1; ++y) {
     for (int x = 1; x < 319; ++x) {
-      shift = std::max({shift, std::abs(v.at(x - 1, y) - v.at(x + 1, y)) / 2,
-                        std::abs(v.at(x, y - 1) - v.at(x, y + 1)) / 2});
+      shift = std::max(
+          {shift, std::abs(v.at(x - 1, y) - v.at(x + 1, y)) / 2, std::abs(v.at(x, y - 1) - v.at(x, y + 1)) / 2});
     }
   }
   return shift;

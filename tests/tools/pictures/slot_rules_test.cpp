@@ -42,8 +42,7 @@ int colourStep(std::array<int, 3> a, std::array<int, 3> b) {
 void expectInkOnlyIn(const SlotView& v, const std::vector<PixelRect>& rects, int leastInkEach) {
   for (int y = 0; y < v.rows; ++y) {
     for (int x = 0; x < 320; ++x) {
-      const bool allowed =
-          std::any_of(rects.begin(), rects.end(), [&](PixelRect r) { return r.contains(x, y); });
+      const bool allowed = std::any_of(rects.begin(), rects.end(), [&](PixelRect r) { return r.contains(x, y); });
       if (!allowed && v.at(x, y) != 0) {
         ADD_FAILURE() << "ink outside its areas at column " << x << ", row " << y;
         return;
@@ -52,8 +51,7 @@ void expectInkOnlyIn(const SlotView& v, const std::vector<PixelRect>& rects, int
   }
   for (const PixelRect& r : rects) {
     EXPECT_GE(countInk(v, r), leastInkEach)
-        << "columns " << r.firstCol << ".." << r.lastCol << ", rows " << r.firstRow << ".."
-        << r.lastRow;
+        << "columns " << r.firstCol << ".." << r.lastCol << ", rows " << r.firstRow << ".." << r.lastRow;
   }
 }
 
@@ -105,8 +103,8 @@ void expectCrispBevels(const SlotView& v) {
       if (!onBevel(x, y) && strayBends++ == 0) firstStray = {x, y};
     }
   }
-  EXPECT_EQ(strayBends, 0) << "pixels bent away from the bevels, the first at " << firstStray[0]
-                           << ", " << firstStray[1];
+  EXPECT_EQ(strayBends, 0) << "pixels bent away from the bevels, the first at " << firstStray[0] << ", "
+                           << firstStray[1];
   EXPECT_LT(bent, 320 * v.rows / 10) << "pixels bent by more than 6";
   EXPECT_EQ(lowest, 0);
   EXPECT_EQ(highest, 255);
@@ -146,7 +144,7 @@ const PixelRect atlasBlock{243, 35, 319, 116};
 const PixelRect atlasOverlayPiece{5, 124, 267, 196};
 
 const std::vector<PixelRect> cutoutPieces{
-    {164, 1, 319, 86}, {0, 0, 135, 141},  {176, 88, 314, 126},
+    {164, 1, 319, 86},    {0, 0, 135, 141},   {176, 88, 314, 126},
     {209, 128, 319, 199}, {0, 157, 137, 199}, {139, 169, 202, 185},
 };
 
@@ -184,12 +182,10 @@ const Rule rules[] = {
      }},
     {"FirstCuePictureIsStrong", 2, expectStrongPicture},
     {"LastCuePictureIsStrong", 3, expectStrongPicture},
-    {"OpeningFlashColourIsBright", 4,
-     [](const SlotView& v) { EXPECT_GE(brightness(v.colour(138)), 160); }},
+    {"OpeningFlashColourIsBright", 4, [](const SlotView& v) { EXPECT_GE(brightness(v.colour(138)), 160); }},
     {"TorusStampsStayInTheirRectangles", 5,
      [](const SlotView& v) {
-       expectInkOnlyIn(
-           v, {{0, 0, 165, 41}, {0, 44, 202, 83}, {0, 87, 132, 137}, {0, 143, 319, 189}}, 200);
+       expectInkOnlyIn(v, {{0, 0, 165, 41}, {0, 44, 202, 83}, {0, 87, 132, 137}, {0, 143, 319, 189}}, 200);
        EXPECT_GE(brightness(v.colour(255)), 150) << "the stamp colour, entry 255";
      }},
     {"MoreTorusStampsStayInTheirRectangles", 6,
@@ -201,8 +197,7 @@ const Rule rules[] = {
        expectStrongPicture(v);
        EXPECT_EQ(brightness(v.colour(0)), 0);
      }},
-    {"TintBackgroundUsesSixteenColours", 8,
-     [](const SlotView& v) { EXPECT_LE(largestIndex(v, whole(v)), 15); }},
+    {"TintBackgroundUsesSixteenColours", 8, [](const SlotView& v) { EXPECT_LE(largestIndex(v, whole(v)), 15); }},
     {"DissolveOrderIsSmoothAndBelow252", 9,
      [](const SlotView& v) {
        const int largest = largestIndex(v, whole(v));
@@ -219,8 +214,7 @@ const Rule rules[] = {
        ring.insert(ring.end(), {0, largest + 2, largest + 3});
        for (size_t k = 0; k < ring.size(); ++k) {
          const int next = ring[(k + 1) % ring.size()];
-         EXPECT_LE(colourStep(v.colour(ring[k]), v.colour(next)), 2)
-             << "entries " << ring[k] << " and " << next;
+         EXPECT_LE(colourStep(v.colour(ring[k]), v.colour(next)), 2) << "entries " << ring[k] << " and " << next;
        }
      }},
     {"DotDrawingFitsThePointTable", 10,
@@ -235,16 +229,14 @@ const Rule rules[] = {
        EXPECT_LE(largestIndex(v, atlasOverlayPiece), 15);
        EXPECT_GE(countInk(v, atlasOverlayPiece), area(atlasOverlayPiece) / 2);
        const SlotView tint = archiveSlot(8);
-       EXPECT_TRUE(std::equal(v.palette(), v.palette() + 48, tint.palette()))
-           << "entries 0..15 differ from slot 8's";
+       EXPECT_TRUE(std::equal(v.palette(), v.palette() + 48, tint.palette())) << "entries 0..15 differ from slot 8's";
      }},
     {"AtlasBandStepsUncoverWholeSyllables", 11,
      [](const SlotView& v) {
        for (const Band& band : revealBands) {
          int start = 0;
          for (int width : band.widths) {
-           SCOPED_TRACE("band at row " + std::to_string(band.firstRow) + ", width " +
-                        std::to_string(width));
+           SCOPED_TRACE("band at row " + std::to_string(band.firstRow) + ", width " + std::to_string(width));
            // The last column a step shows is blank, so no letter is cut; the syllable ends
            // close to it and the step uncovers something.
            EXPECT_EQ(countInk(v, {width - 1, band.firstRow, width - 1, band.lastRow}), 0);
@@ -272,8 +264,7 @@ const Rule rules[] = {
      [](const SlotView& v) {
        EXPECT_EQ(countInk(v, {0, 2, 0, 87}), 0) << "the first piece's wrapped column";
        for (const PixelRect& piece : cutoutPieces) {
-         EXPECT_GE(countInk(v, piece), area(piece) * 6 / 10)
-             << "piece at " << piece.firstCol << ", " << piece.firstRow;
+         EXPECT_GE(countInk(v, piece), area(piece) * 6 / 10) << "piece at " << piece.firstCol << ", " << piece.firstRow;
        }
        EXPECT_EQ(brightness(v.colour(0)), 0);
      }},
@@ -336,8 +327,7 @@ TEST_P(SlotRule, Holds) {
 
 INSTANTIATE_TEST_SUITE_P(GeneratedArchive, SlotRule, testing::ValuesIn(rules),
                          [](const testing::TestParamInfo<Rule>& info) {
-                           return "Slot" + std::to_string(info.param.slot) + "_" +
-                                  info.param.name;
+                           return "Slot" + std::to_string(info.param.slot) + "_" + info.param.name;
                          });
 
 }  // namespace

@@ -43,8 +43,8 @@ TEST_P(KitPosition, FollowsTheRowsHeardAndCountsOnPastTheEnd) {
     const songtest::RowStart& expected = *(it - 1);
     if (order != expected.order || row != expected.row + 1) {
       if (++mismatches <= 5) {
-        ADD_FAILURE() << "at frame " << heard << ": heard " << order << "/" << row << ", expected "
-                      << expected.order << "/" << expected.row + 1;
+        ADD_FAILURE() << "at frame " << heard << ": heard " << order << "/" << row << ", expected " << expected.order
+                      << "/" << expected.row + 1;
       }
     }
   }

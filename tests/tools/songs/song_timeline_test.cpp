@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/songs/timeline.h"
 #include "tools/lib/score.h"
 #include "tools/lib/xm_writer.h"
+#include "tools/songs/timeline.h"
 
 namespace {
 
@@ -152,8 +152,7 @@ TEST_P(GeneratedSong, PlaysWithoutGapsAndHasDiedAwayAtItsClose) {
   const auto spans = spansOf(t);
   const auto close = spans.find(GetParam().closeOrder);
   ASSERT_NE(close, spans.end());
-  const long long closeFrame =
-      close->second.firstFrame + std::llround(GetParam().closeSeconds * songtest::kRate);
+  const long long closeFrame = close->second.firstFrame + std::llround(GetParam().closeSeconds * songtest::kRate);
 
   // Rows that start at or after the close are silent; before it, no run of silent rows lasts
   // a second (a rest that long is dead air under the show).

@@ -17,9 +17,9 @@ struct RowStart {
 };
 
 struct Timeline {
-  std::vector<RowStart> rows;  // every row played, in play order, up to the song's end
-  long long totalFrames = 0;   // frames played before the song would start over
-  double peak = 0.0;           // largest output sample, fraction of full scale (libxmp only)
+  std::vector<RowStart> rows;    // every row played, in play order, up to the song's end
+  long long totalFrames = 0;     // frames played before the song would start over
+  double peak = 0.0;             // largest output sample, fraction of full scale (libxmp only)
   std::vector<double> rowPeaks;  // largest output sample of each row in `rows` (libxmp only)
 };
 

@@ -119,8 +119,9 @@ TEST(XmWriter, RoundTripThroughLibxmp) {
     int ins, sub;
     const xm::Sample& s;
   };
-  const Expect samples[] = {
-      {0, 0, m.instruments[0].samples[0]}, {1, 0, m.instruments[1].samples[0]}, {1, 1, m.instruments[1].samples[1]}};
+  const Expect samples[] = {{0, 0, m.instruments[0].samples[0]},
+                            {1, 0, m.instruments[1].samples[0]},
+                            {1, 1, m.instruments[1].samples[1]}};
   for (const Expect& e : samples) {
     const xmp_sample& xs = x.xxs[x.xxi[e.ins].sub[e.sub].sid];
     SCOPED_TRACE("instrument " + std::to_string(e.ins) + " sample " + std::to_string(e.sub));

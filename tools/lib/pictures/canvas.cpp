@@ -9,9 +9,7 @@
 
 namespace pictures {
 
-Rgb mix(Rgb a, Rgb b, double t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
+Rgb mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 
 void setEntry(Palette& palette, int index, Rgb c) {
   auto component = [](double v) { return uint8_t(std::lround(std::clamp(v, 0.0, 63.0))); };
@@ -31,9 +29,7 @@ uint8_t coverageIndex(uint8_t coverage, int first) {
   return level == 0 ? 0 : uint8_t(first + level);
 }
 
-void setCoverageRamp(Palette& palette, int first, Rgb ink) {
-  setRamp(palette, first, first + 15, {0, 0, 0}, ink);
-}
+void setCoverageRamp(Palette& palette, int first, Rgb ink) { setRamp(palette, first, first + 15, {0, 0, 0}, ink); }
 
 Box cells(int firstCol, int firstRow, int lastCol, int lastRow, double margin) {
   return {firstCol + margin, firstRow + margin, lastCol + 1 - margin, lastRow + 1 - margin};
@@ -166,8 +162,8 @@ void fitText(cairo_t* cr, const std::string& text, Box box, Align align, bool sq
   cairo_fill(cr);
 }
 
-void setTextEndingAt(cairo_t* cr, const std::string& text, double size, double stretch,
-                     double baseline, double inkLeft, double inkRight, double widen) {
+void setTextEndingAt(cairo_t* cr, const std::string& text, double size, double stretch, double baseline, double inkLeft,
+                     double inkRight, double widen) {
   cairo_set_font_size(cr, size);
   cairo_text_extents_t ink;
   cairo_text_extents(cr, text.c_str(), &ink);

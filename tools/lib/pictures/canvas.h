@@ -78,16 +78,14 @@ class Surface {
 // Coverage 0 (untouched) to 255 (fully covered) per pixel.
 class Coverage : public Surface {
  public:
-  Coverage(int width, int rows, const char* family = displayFont)
-      : Surface(CAIRO_FORMAT_A8, width, rows, family) {}
+  Coverage(int width, int rows, const char* family = displayFont) : Surface(CAIRO_FORMAT_A8, width, rows, family) {}
   std::vector<uint8_t> values() const { return bytes(1); }
 };
 
 // Full colour, read back as red, green, blue, alpha bytes per pixel (alpha always 255).
 class Painting : public Surface {
  public:
-  Painting(int width, int rows, const char* family = displayFont)
-      : Surface(CAIRO_FORMAT_RGB24, width, rows, family) {}
+  Painting(int width, int rows, const char* family = displayFont) : Surface(CAIRO_FORMAT_RGB24, width, rows, family) {}
   std::vector<uint8_t> rgba() const;
   // Sets every pixel to colour(x, y), components 0..1; for skies, floors and shaded spheres,
   // before Cairo draws shapes and type over them.
@@ -98,15 +96,13 @@ enum class Align { left, centre, right };
 
 // Adds the outline of text to the path so that its ink fills box: as tall as the box unless the
 // width forbids it, in which case the text shrinks or, with squeeze, only narrows.
-void textPath(cairo_t* cr, const std::string& text, Box box, Align align = Align::centre,
-              bool squeeze = false);
-void fitText(cairo_t* cr, const std::string& text, Box box, Align align = Align::centre,
-             bool squeeze = false);
+void textPath(cairo_t* cr, const std::string& text, Box box, Align align = Align::centre, bool squeeze = false);
+void fitText(cairo_t* cr, const std::string& text, Box box, Align align = Align::centre, bool squeeze = false);
 // Sets text at a given size and baseline, stretched vertically by stretch, with its ink ending
 // at inkRight and starting no further left than inkLeft: narrowed when it is too wide, widened
 // up to widen times when it is too narrow. Used where text must end at exact columns.
-void setTextEndingAt(cairo_t* cr, const std::string& text, double size, double stretch,
-                     double baseline, double inkLeft, double inkRight, double widen);
+void setTextEndingAt(cairo_t* cr, const std::string& text, double size, double stretch, double baseline, double inkLeft,
+                     double inkRight, double widen);
 // Centres one line of text on the picture's middle column at a given size and baseline.
 void setCentredLine(cairo_t* cr, const std::string& text, double size, double baseline);
 

@@ -39,9 +39,7 @@ Rgb gradient(const std::vector<Rgb>& stops, double t) {
   return mix(stops[k], stops[k + 1], t - double(k));
 }
 
-Rgb add(Rgb a, Rgb b, double weight) {
-  return {a.r + b.r * weight, a.g + b.g * weight, a.b + b.b * weight};
-}
+Rgb add(Rgb a, Rgb b, double weight) { return {a.r + b.r * weight, a.g + b.g * weight, a.b + b.b * weight}; }
 
 void starField(cairo_t* cr, uint32_t seed, int count, Box area) {
   Seeded random(seed);

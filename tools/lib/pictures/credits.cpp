@@ -50,8 +50,7 @@ ArchiveSlot drawCredits(const std::string& creditsFile) {
   }
   const Mask ink = inked(drawing.values());
   ArchiveSlot out = emptySlot(15);
-  std::transform(ink.begin(), ink.end(), out.picture.begin(),
-                 [](bool on) { return uint8_t(on ? 255 : 0); });
+  std::transform(ink.begin(), ink.end(), out.picture.begin(), [](bool on) { return uint8_t(on ? 255 : 0); });
   setEntry(out.palette, 255, {63, 63, 63});
   return out;
 }

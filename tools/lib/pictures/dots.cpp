@@ -46,12 +46,8 @@ Dots sampleOutline(const cairo_path_t* path, double spacing) {
         sinceDot = 0;
         startPending = true;
         break;
-      case CAIRO_PATH_LINE_TO:
-        walkTo(item[1].point.x, item[1].point.y);
-        break;
-      case CAIRO_PATH_CLOSE_PATH:
-        walkTo(startX, startY);
-        break;
+      case CAIRO_PATH_LINE_TO: walkTo(item[1].point.x, item[1].point.y); break;
+      case CAIRO_PATH_CLOSE_PATH: walkTo(startX, startY); break;
       case CAIRO_PATH_CURVE_TO:  // a flattened path has none
         break;
     }

@@ -9,8 +9,7 @@ namespace pictures {
 
 Mask inked(const std::vector<uint8_t>& coverage) {
   Mask mask(coverage.size());
-  std::transform(coverage.begin(), coverage.end(), mask.begin(),
-                 [](uint8_t c) { return c >= 128; });
+  std::transform(coverage.begin(), coverage.end(), mask.begin(), [](uint8_t c) { return c >= 128; });
   return mask;
 }
 
@@ -22,8 +21,7 @@ Mask grow(const Mask& mask, int width, int rows, int radius) {
       for (int dy = -radius; dy <= radius; ++dy) {
         for (int dx = -radius; dx <= radius; ++dx) {
           const int nx = x + dx, ny = y + dy;
-          if (dx * dx + dy * dy <= radius * radius && nx >= 0 && nx < width && ny >= 0 &&
-              ny < rows) {
+          if (dx * dx + dy * dy <= radius * radius && nx >= 0 && nx < width && ny >= 0 && ny < rows) {
             out[size_t(ny * width + nx)] = true;
           }
         }
@@ -37,8 +35,7 @@ bool nearEdge(const Mask& mask, int width, int rows, int x, int y, int distance)
   auto at = [&](int px, int py) {
     return px >= 0 && px < width && py >= 0 && py < rows && mask[size_t(py * width + px)];
   };
-  return !at(x - distance, y) || !at(x + distance, y) || !at(x, y - distance) ||
-         !at(x, y + distance);
+  return !at(x - distance, y) || !at(x + distance, y) || !at(x, y - distance) || !at(x, y + distance);
 }
 
 std::vector<double> soften(std::vector<double> field, int width, int rows, int radius) {
@@ -70,8 +67,7 @@ std::vector<double> soften(std::vector<double> field, int width, int rows, int r
 std::vector<double> coverageField(const Coverage& drawing) {
   const std::vector<uint8_t> coverage = drawing.values();
   std::vector<double> field(coverage.size());
-  std::transform(coverage.begin(), coverage.end(), field.begin(),
-                 [](uint8_t c) { return c / 255.0; });
+  std::transform(coverage.begin(), coverage.end(), field.begin(), [](uint8_t c) { return c / 255.0; });
   return field;
 }
 

@@ -12,8 +12,8 @@
 #include "tools/lib/pictures/fields.h"
 #include "tools/lib/pictures/quantize.h"
 #include "tools/lib/pictures/shading.h"
-#include "tools/lib/pictures/square_units.h"
 #include "tools/lib/pictures/slots.h"
+#include "tools/lib/pictures/square_units.h"
 
 namespace pictures {
 
@@ -26,9 +26,7 @@ struct Piece {
   double chromeTop, chromeBottom;
   Rgb glow;
   std::function<void(cairo_t*)> shape;
-  bool contains(int x, int y) const {
-    return x >= firstCol && x <= lastCol && y >= firstRow && y <= lastRow;
-  }
+  bool contains(int x, int y) const { return x >= firstCol && x <= lastCol && y >= firstRow && y <= lastRow; }
 };
 
 
@@ -116,10 +114,22 @@ void chevrons(cairo_t* cr) {
 
 const std::array<Piece, 6>& pieceTable() {
   static const std::array<Piece, 6> pieces{{
-      {164, 1, 319, 86, 20, 66, {0.25, 0.65, 1.0},
+      {164,
+       1,
+       319,
+       86,
+       20,
+       66,
+       {0.25, 0.65, 1.0},
        [](cairo_t* cr) { fitText(cr, "morvane", cells(164, 1, 318, 86, 12)); }},
       {0, 0, 135, 141, 10, 128, {1.0, 0.55, 0.15}, crest},
-      {176, 88, 314, 126, 96, 119, {0.75, 0.3, 1.0},
+      {176,
+       88,
+       314,
+       126,
+       96,
+       119,
+       {0.75, 0.3, 1.0},
        [](cairo_t* cr) { fitText(cr, "VANTOREL", cells(176, 88, 314, 126, 7)); }},
       {209, 128, 319, 199, 139, 187, {0.3, 0.9, 0.7}, planet},
       {0, 157, 137, 199, 162, 194, {1.0, 0.3, 0.45}, wave},
@@ -144,10 +154,8 @@ ArchiveSlot drawCutouts() {
   Coverage shapes(pictureWidth, screenRows);
   for (const Piece& p : pieces) p.shape(shapes.cr());
   const std::vector<uint8_t> coverage = shapes.values();
-  const std::vector<double> bevel =
-      bevelHeights(coverage, pictureWidth, screenRows, 0.42, 1, 1);
-  const std::vector<double> halo =
-      soften(coverageField(shapes), pictureWidth, screenRows, 4);
+  const std::vector<double> bevel = bevelHeights(coverage, pictureWidth, screenRows, 0.42, 1, 1);
+  const std::vector<double> halo = soften(coverageField(shapes), pictureWidth, screenRows, 4);
 
   std::vector<double> heights(coverage.size(), 0);
   for (int y = 0; y < screenRows; ++y) {
@@ -156,10 +164,8 @@ ArchiveSlot drawCutouts() {
       for (const Piece& p : pieces) {
         if (!p.contains(x, y)) continue;
         // Engraved steel: a rim, fine diagonal hairlines and the raised chrome shape.
-        const double hairline =
-            0.5 + 0.5 * std::sin((x + y) * 1.9 + 6 * fractalNoise(x / 7.0, y / 7.0, 2, 23));
-        heights[i] = 0.8 * rim(p, x, y, 3.5) + 0.04 * hairline * (1 - coverage[i] / 255.0) +
-                     2.2 * bevel[i];
+        const double hairline = 0.5 + 0.5 * std::sin((x + y) * 1.9 + 6 * fractalNoise(x / 7.0, y / 7.0, 2, 23));
+        heights[i] = 0.8 * rim(p, x, y, 3.5) + 0.04 * hairline * (1 - coverage[i] / 255.0) + 2.2 * bevel[i];
       }
     }
   }
@@ -177,8 +183,7 @@ ArchiveSlot drawCutouts() {
       plate = added(plate, scaled(p.glow, std::min(1.0, 1.5 * halo[i]) * 0.55));
       const double place = 1 - 2 * (y + 0.5 - p.chromeTop) / (p.chromeBottom - p.chromeTop);
       Rgb metal = chrome(n, place);
-      metal = added(scaled(metal, 0.75 + 0.25 * diffuse(n)),
-                    scaled({1, 1, 1}, 0.6 * highlight(n, 50)));
+      metal = added(scaled(metal, 0.75 + 0.25 * diffuse(n)), scaled({1, 1, 1}, 0.6 * highlight(n, 50)));
       return mix(plate, metal, coverage[i] / 255.0);
     }
     return {0, 0, 0};
@@ -188,9 +193,8 @@ ArchiveSlot drawCutouts() {
   quantizeInto(out, painting.rgba(), pictureWidth, screenRows, entryRange(1, 255), 0.5f);
   for (int y = 0; y < screenRows; ++y) {
     for (int x = 0; x < pictureWidth; ++x) {
-      const bool shown = std::any_of(pieces.begin(), pieces.end(), [&](const Piece& p) {
-        return p.contains(x, y) && !(p.firstCol == 0 && x == 0);
-      });
+      const bool shown = std::any_of(pieces.begin(), pieces.end(),
+                                     [&](const Piece& p) { return p.contains(x, y) && !(p.firstCol == 0 && x == 0); });
       if (!shown) out.picture[size_t(y * pictureWidth + x)] = 0;
     }
   }

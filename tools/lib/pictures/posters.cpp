@@ -36,16 +36,13 @@ ArchiveSlot quantized(int slot, const Painting& painting, const std::vector<int>
 
 // The title's sky, also the calm colour under the overlays.
 Rgb titleSky(int y) {
-  return gradient({rgb8(2, 2, 14), rgb8(10, 6, 40), rgb8(34, 10, 58), rgb8(12, 4, 30)},
-                  y / 199.0);
+  return gradient({rgb8(2, 2, 14), rgb8(10, 6, 40), rgb8(34, 10, 58), rgb8(12, 4, 30)}, y / 199.0);
 }
 
 const Box titleUpperOverlay = cells(0, 0, 146, 58);
 const Box titleLowerOverlay = cells(124, 142, 307, 199);
 
-bool underOverlay(int x, int y) {
-  return (x <= 146 && y <= 58) || (x >= 124 && x <= 307 && y >= 142);
-}
+bool underOverlay(int x, int y) { return (x <= 146 && y <= 58) || (x >= 124 && x <= 307 && y >= 142); }
 
 }  // namespace
 
@@ -106,8 +103,7 @@ ArchiveSlot drawFirstCue() {
   Painting painting(pictureWidth, screenRows);
   painting.paintPixels([&](int x, int y) {
     if (y < horizon) {
-      return gradient({rgb8(20, 4, 50), rgb8(120, 20, 110), rgb8(250, 90, 80), rgb8(255, 190, 90)},
-                      y / horizon);
+      return gradient({rgb8(20, 4, 50), rgb8(120, 20, 110), rgb8(250, 90, 80), rgb8(255, 190, 90)}, y / horizon);
     }
     // The floor: lines of a grid receding to the horizon, glowing cyan on deep violet.
     const double depth = 2400 / (y - horizon + 6);
@@ -145,7 +141,7 @@ ArchiveSlot drawFirstCue() {
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   // Mountains in silhouette on the horizon.
   cairo_move_to(cr, 0, horizon);
-  const double peaks[][2] = {{0, 104},   {28, 92},  {52, 106}, {80, 86},  {112, 110},
+  const double peaks[][2] = {{0, 104},   {28, 92},  {52, 106},  {80, 86},  {112, 110},
                              {210, 112}, {236, 90}, {262, 100}, {290, 80}, {320, 98}};
   for (const auto& p : peaks) cairo_line_to(cr, p[0], p[1]);
   cairo_line_to(cr, 320, horizon);
@@ -177,8 +173,7 @@ ArchiveSlot drawLastCue() {
     const double nx = (x + 0.5 - cx) / radius, ny = squareY(y + 0.5 - cy) / radius;
     if (nx * nx + ny * ny < 1) {
       const double bands = 0.5 + 0.5 * std::sin(ny * 14 + std::sin(nx * 3) * 0.8);
-      return sphereShade(nx, ny, rgb8(20, 8, 30),
-                         mix(rgb8(230, 130, 70), rgb8(255, 220, 150), bands));
+      return sphereShade(nx, ny, rgb8(20, 8, 30), mix(rgb8(230, 130, 70), rgb8(255, 220, 150), bands));
     }
     return space;
   });
@@ -276,8 +271,7 @@ ArchiveSlot drawDissolvePicture() {
     return mix(rgb8(120, 90, 160), tile, fade);
   };
   auto skyAt = [](double y) {
-    return gradient({rgb8(10, 20, 70), rgb8(60, 90, 180), rgb8(250, 170, 200)},
-                    std::clamp(y / 108, 0.0, 1.0));
+    return gradient({rgb8(10, 20, 70), rgb8(60, 90, 180), rgb8(250, 170, 200)}, std::clamp(y / 108, 0.0, 1.0));
   };
   Painting painting(pictureWidth, screenRows);
   painting.paintPixels([&](int x, int y) {

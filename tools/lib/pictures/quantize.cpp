@@ -27,23 +27,19 @@ void check(bool ok, const char* what) {
 
 void quantizeInto(ArchiveSlot& out, const std::vector<uint8_t>& rgba, int width, int rows,
                   const std::vector<int>& entries, float dithering) {
-  check(rgba.size() == size_t(width) * size_t(rows) * 4 && out.picture.size() * 4 == rgba.size(),
-        "picture size");
+  check(rgba.size() == size_t(width) * size_t(rows) * 4 && out.picture.size() * 4 == rgba.size(), "picture size");
   std::unique_ptr<liq_attr, Release> attr(liq_attr_create());
   check(attr != nullptr, "no attributes");
   check(liq_set_max_colors(attr.get(), int(entries.size())) == LIQ_OK, "colour count");
   check(liq_set_speed(attr.get(), 1) == LIQ_OK, "speed");
-  std::unique_ptr<liq_image, Release> image(
-      liq_image_create_rgba(attr.get(), rgba.data(), width, rows, 0));
+  std::unique_ptr<liq_image, Release> image(liq_image_create_rgba(attr.get(), rgba.data(), width, rows, 0));
   check(image != nullptr, "image");
   liq_result* raw = nullptr;
   check(liq_image_quantize(image.get(), attr.get(), &raw) == LIQ_OK, "quantization");
   std::unique_ptr<liq_result, Release> result(raw);
   check(liq_set_dithering_level(result.get(), dithering) == LIQ_OK, "dithering");
   std::vector<uint8_t> indices(size_t(width) * size_t(rows));
-  check(liq_write_remapped_image(result.get(), image.get(), indices.data(), indices.size()) ==
-            LIQ_OK,
-        "remapping");
+  check(liq_write_remapped_image(result.get(), image.get(), indices.data(), indices.size()) == LIQ_OK, "remapping");
   const liq_palette* palette = liq_get_palette(result.get());
   check(palette->count <= entries.size(), "palette too large");
   for (unsigned k = 0; k < palette->count; ++k) {
@@ -53,13 +49,11 @@ void quantizeInto(ArchiveSlot& out, const std::vector<uint8_t>& rgba, int width,
     out.palette[at + 1] = uint8_t((c.g * 63 + 127) / 255);
     out.palette[at + 2] = uint8_t((c.b * 63 + 127) / 255);
   }
-  std::transform(indices.begin(), indices.end(), out.picture.begin(),
-                 [&](uint8_t k) { return uint8_t(entries[k]); });
+  std::transform(indices.begin(), indices.end(), out.picture.begin(), [&](uint8_t k) { return uint8_t(entries[k]); });
 }
 
-void quantizeRegionInto(ArchiveSlot& out, const std::vector<uint8_t>& rgba, int width,
-                        int firstCol, int firstRow, int lastCol, int lastRow,
-                        const std::vector<int>& entries, float dithering) {
+void quantizeRegionInto(ArchiveSlot& out, const std::vector<uint8_t>& rgba, int width, int firstCol, int firstRow,
+                        int lastCol, int lastRow, const std::vector<int>& entries, float dithering) {
   const int regionWidth = lastCol - firstCol + 1, regionRows = lastRow - firstRow + 1;
   check(regionWidth > 0 && regionRows > 0 && firstCol >= 0 && firstRow >= 0 && lastCol < width &&
             size_t(lastRow + 1) * size_t(width) * 4 <= rgba.size() &&

@@ -18,9 +18,8 @@ void quantizeInto(ArchiveSlot& out, const std::vector<uint8_t>& rgba, int width,
 // The same for one rectangle of a full-colour picture `width` pixels wide (columns
 // firstCol..lastCol, rows firstRow..lastRow, inclusive): only that rectangle of out's picture is
 // written, so each rectangle can have its own entries and the rest of the picture stays.
-void quantizeRegionInto(ArchiveSlot& out, const std::vector<uint8_t>& rgba, int width,
-                        int firstCol, int firstRow, int lastCol, int lastRow,
-                        const std::vector<int>& entries, float dithering = 0.6f);
+void quantizeRegionInto(ArchiveSlot& out, const std::vector<uint8_t>& rgba, int width, int firstCol, int firstRow,
+                        int lastCol, int lastRow, const std::vector<int>& entries, float dithering = 0.6f);
 
 // first..last with the listed entries left out.
 std::vector<int> entryRange(int first, int last, const std::vector<int>& without = {});

@@ -16,8 +16,7 @@ namespace {
 // A height field from a drawing: softened coverage scaled to low..high, plus extra, rounded.
 ArchiveSlot heightField(int slot, const Coverage& drawing, int softness, double low, double high,
                         const std::function<double(int x, int y)>& extra) {
-  const std::vector<double> soft =
-      soften(coverageField(drawing), pictureWidth, screenRows, softness);
+  const std::vector<double> soft = soften(coverageField(drawing), pictureWidth, screenRows, softness);
   ArchiveSlot out = emptySlot(slot);
   for (int y = 0; y < screenRows; ++y) {
     for (int x = 0; x < pictureWidth; ++x) {
@@ -118,15 +117,13 @@ ArchiveSlot drawLightRelief() {
           sum += plate[size_t(fy * fineWidth + fx)] + name[size_t(fy * fineWidth + fx)];
         }
       }
-      out.picture[size_t(y * pictureWidth + x)] =
-          uint8_t(std::clamp(std::lround(sum / (fine * fine)), 0L, 255L));
+      out.picture[size_t(y * pictureWidth + x)] = uint8_t(std::clamp(std::lround(sum / (fine * fine)), 0L, 255L));
     }
   }
   for (int i = lightEdge + 1; i < 256; ++i) {
     const double t = double(i - lightEdge) / (255 - lightEdge);
     setEntry(out.palette, i,
-             {63 * std::pow(t, 1.7), 63 * std::pow(t, 2.5),
-              63 * (0.55 * std::pow(t, 1.4) + 0.45 * std::pow(t, 3))});
+             {63 * std::pow(t, 1.7), 63 * std::pow(t, 2.5), 63 * (0.55 * std::pow(t, 1.4) + 0.45 * std::pow(t, 3))});
   }
   return out;
 }
@@ -143,23 +140,20 @@ ArchiveSlot drawDissolveOrder() {
   for (int y = 0; y < screenRows; ++y) {
     for (int x = 0; x < pictureWidth; ++x) {
       const double r = distanceFromCentre(x, y) / std::hypot(159.5, 99.5);
-      field[size_t(y * pictureWidth + x)] =
-          0.75 * r + 0.09 * std::sin(x / 19.0 + 1.3 * std::sin(y / 27.0)) +
-          0.07 * std::sin(y / 15.0 + x / 41.0) + 0.05 * std::sin(r * 18);
+      field[size_t(y * pictureWidth + x)] = 0.75 * r + 0.09 * std::sin(x / 19.0 + 1.3 * std::sin(y / 27.0)) +
+                                            0.07 * std::sin(y / 15.0 + x / 41.0) + 0.05 * std::sin(r * 18);
     }
   }
   const auto [lowest, highest] = std::minmax_element(field.begin(), field.end());
   const double low = *lowest, range = *highest - *lowest;
   ArchiveSlot out = emptySlot(9);
-  std::transform(field.begin(), field.end(), out.picture.begin(), [&](double v) {
-    return uint8_t(std::lround((v - low) / range * dissolveLargest));
-  });
+  std::transform(field.begin(), field.end(), out.picture.begin(),
+                 [&](double v) { return uint8_t(std::lround((v - low) / range * dissolveLargest)); });
 
   // One trip round the show's own colours along the ring, eased from stop to stop and kept deep
   // enough that the white credits read over it: indigo, violet, hot pink, sunset orange, plum,
   // chrome blue and back to indigo.
-  const Rgb stops[] = {{5, 4, 20},   {22, 8, 38}, {46, 12, 40},
-                       {52, 26, 12}, {30, 8, 34}, {14, 28, 50}};
+  const Rgb stops[] = {{5, 4, 20}, {22, 8, 38}, {46, 12, 40}, {52, 26, 12}, {30, 8, 34}, {14, 28, 50}};
   constexpr int stopCount = int(std::size(stops));
   const int ringLength = dissolveLargest + 3;
   for (int i = 0; i < 255; ++i) {

@@ -18,9 +18,7 @@ void distanceAlong(std::vector<double>& f) {
   std::vector<double> out(f.size());
   std::vector<int> apex(f.size());
   std::vector<double> boundary(f.size() + 1);
-  auto meet = [&](int q, int p) {
-    return ((f[size_t(q)] + q * q) - (f[size_t(p)] + p * p)) / (2.0 * (q - p));
-  };
+  auto meet = [&](int q, int p) { return ((f[size_t(q)] + q * q) - (f[size_t(p)] + p * p)) / (2.0 * (q - p)); };
   int k = 0;
   apex[0] = 0;
   boundary[0] = -std::numeric_limits<double>::infinity();
@@ -62,8 +60,7 @@ double smoothstep(double t) { return t * t * (3 - 2 * t); }
 std::vector<double> insideDistance(const std::vector<uint8_t>& coverage, int width, int rows) {
   const double far = 1e12;
   std::vector<double> squared(coverage.size());
-  std::transform(coverage.begin(), coverage.end(), squared.begin(),
-                 [&](uint8_t c) { return c >= 128 ? far : 0.0; });
+  std::transform(coverage.begin(), coverage.end(), squared.begin(), [&](uint8_t c) { return c >= 128 ? far : 0.0; });
   std::vector<double> line;
   for (int x = 0; x < width; ++x) {
     line.assign(size_t(rows), 0);
@@ -84,8 +81,8 @@ std::vector<double> insideDistance(const std::vector<uint8_t>& coverage, int wid
   return out;
 }
 
-std::vector<double> bevelHeights(const std::vector<uint8_t>& coverage, int width, int rows,
-                                 double slope, double top, int softness) {
+std::vector<double> bevelHeights(const std::vector<uint8_t>& coverage, int width, int rows, double slope, double top,
+                                 int softness) {
   std::vector<double> heights = insideDistance(coverage, width, rows);
   for (double& h : heights) h = std::min(top, h * slope);
   return softness > 0 ? soften(heights, width, rows, softness) : heights;
@@ -98,8 +95,7 @@ Vec3 normalized(Vec3 v) {
 
 double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-Vec3 surfaceNormal(const std::vector<double>& heights, int width, int rows, int x, int y,
-                   double relief) {
+Vec3 surfaceNormal(const std::vector<double>& heights, int width, int rows, int x, int y, double relief) {
   auto at = [&](int px, int py) {
     return heights[size_t(std::clamp(py, 0, rows - 1) * width + std::clamp(px, 0, width - 1))];
   };
@@ -125,8 +121,7 @@ Rgb chrome(Vec3 normal, double height) {
   if (t > 0.1) return mix(skyLow, skyHigh, std::pow((t - 0.1) / 0.9, 0.7));
   if (t > 0.02) return mix(horizon, skyLow, (t - 0.02) / 0.08);
   if (t > -0.04) return horizon;
-  return mix(horizon, mix(groundNear, groundFar, std::pow((-0.04 - t) / 0.96, 0.8)),
-             std::min(1.0, (-0.04 - t) / 0.06));
+  return mix(horizon, mix(groundNear, groundFar, std::pow((-0.04 - t) / 0.96, 0.8)), std::min(1.0, (-0.04 - t) / 0.06));
 }
 
 double valueNoise(double x, double y, uint32_t seed) {

@@ -16,8 +16,8 @@ std::vector<double> insideDistance(const std::vector<uint8_t>& coverage, int wid
 
 // A chamfer: rises `slope` per pixel from the outline and stays flat at `top` once there, its
 // creases rounded by soften() with the given radius (0 leaves them sharp).
-std::vector<double> bevelHeights(const std::vector<uint8_t>& coverage, int width, int rows,
-                                 double slope, double top, int softness);
+std::vector<double> bevelHeights(const std::vector<uint8_t>& coverage, int width, int rows, double slope, double top,
+                                 int softness);
 
 struct Vec3 {
   double x, y, z;
@@ -31,8 +31,7 @@ constexpr Vec3 sharedLight{-0.48, -0.56, 0.68};
 
 // The unit normal of a height field at a pixel, from central differences; `relief` scales the
 // heights first (how steep the surface looks). Outside the field counts as its border.
-Vec3 surfaceNormal(const std::vector<double>& heights, int width, int rows, int x, int y,
-                   double relief);
+Vec3 surfaceNormal(const std::vector<double>& heights, int width, int rows, int x, int y, double relief);
 
 // Lambert term under sharedLight, 0..1.
 double diffuse(Vec3 normal);

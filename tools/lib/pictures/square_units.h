@@ -28,9 +28,7 @@ class SquareUnits {
 
 // A row, or a box in columns and rows, in square units.
 inline double squareY(double row) { return row * pixelAspect; }
-inline Box squareBox(Box pixels) {
-  return {pixels.left, squareY(pixels.top), pixels.right, squareY(pixels.bottom)};
-}
+inline Box squareBox(Box pixels) { return {pixels.left, squareY(pixels.top), pixels.right, squareY(pixels.bottom)}; }
 
 // A circle of the given radius in columns, round on screen, as a new sub-path.
 void screenCircle(cairo_t* cr, double centreX, double centreRow, double radius);

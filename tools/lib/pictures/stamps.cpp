@@ -14,8 +14,7 @@ namespace {
 ArchiveSlot onePictureEntry(int slot, const Coverage& drawing, uint8_t entry) {
   const Mask ink = inked(drawing.values());
   ArchiveSlot out = emptySlot(slot);
-  std::transform(ink.begin(), ink.end(), out.picture.begin(),
-                 [&](bool on) { return uint8_t(on ? entry : 0); });
+  std::transform(ink.begin(), ink.end(), out.picture.begin(), [&](bool on) { return uint8_t(on ? entry : 0); });
   return out;
 }
 

@@ -13,8 +13,8 @@
 #include "tools/lib/pictures/canvas.h"
 #include "tools/lib/pictures/quantize.h"
 #include "tools/lib/pictures/shading.h"
-#include "tools/lib/pictures/square_units.h"
 #include "tools/lib/pictures/slots.h"
+#include "tools/lib/pictures/square_units.h"
 
 namespace pictures {
 
@@ -25,9 +25,7 @@ constexpr int textureRows = 300;
 struct Band {
   int firstCol, firstRow, lastCol, lastRow;
   int firstEntry, lastEntry;
-  bool contains(int x, int y) const {
-    return x >= firstCol && x <= lastCol && y >= firstRow && y <= lastRow;
-  }
+  bool contains(int x, int y) const { return x >= firstCol && x <= lastCol && y >= firstRow && y <= lastRow; }
 };
 constexpr Band goldBand{0, 5, 210, 58, 1, 84};
 constexpr Band boardBand{0, 74, 255, 216, 85, 170};
@@ -38,8 +36,7 @@ constexpr double orbX = 128, orbY = 145.5, orbRadius = 60;
 // A band's own rim: 0 on its outline, rising to 1 over `width` pixels, so each band is a plate
 // with a chamfered edge.
 double rim(const Band& b, int x, int y, double width) {
-  const double inside =
-      std::min({x - b.firstCol, b.lastCol - x, y - b.firstRow, b.lastRow - y}) + 0.5;
+  const double inside = std::min({x - b.firstCol, b.lastCol - x, y - b.firstRow, b.lastRow - y}) + 0.5;
   const double t = std::clamp(inside / width, 0.0, 1.0);
   return t * t * (3 - 2 * t);
 }
@@ -133,14 +130,12 @@ ArchiveSlot drawTextureBands() {
       const size_t i = size_t(y * pictureWidth + x);
       double h = 0;
       if (goldBand.contains(x, y)) {
-        h = rim(goldBand, x, y, 4) + 1.6 * lettering[i] +
-            0.15 * fractalNoise(x / 9.0, y * 0.9, 2, 3);
+        h = rim(goldBand, x, y, 4) + 1.6 * lettering[i] + 0.15 * fractalNoise(x / 9.0, y * 0.9, 2, 3);
       } else if (boardBand.contains(x, y)) {
         h = rim(boardBand, x, y, 4) + 0.5 * std::max(traces[i], pads[i]) + 1.2 * chips[i] +
             0.12 * fractalNoise(x / 2.5, y / 2.5, 2, 5);
       } else if (stoneBand.contains(x, y)) {
-        h = rim(stoneBand, x, y, 4) - 1.5 * lettering[i] +
-            0.5 * fractalNoise(x / 5.0, y / 5.0, 4, 7);
+        h = rim(stoneBand, x, y, 4) - 1.5 * lettering[i] + 0.5 * fractalNoise(x / 5.0, y / 5.0, 4, 7);
       }
       heights[i] = h;
     }
@@ -167,8 +162,7 @@ ArchiveSlot drawTextureBands() {
       Rgb base = mix({0.02, 0.16, 0.09}, {0.08, 0.32, 0.17}, weave);
       if (traces[i] > 0.05) base = mix(base, {0.78, 0.45, 0.18}, std::min(1.0, traces[i] * 2));
       if (pads[i] > 0.05) base = mix(base, {0.80, 0.80, 0.76}, std::min(1.0, pads[i] * 2));
-      const Rgb epoxy =
-          mix({0.06, 0.06, 0.08}, {0.2, 0.2, 0.23}, fractalNoise(x / 2.0, y / 2.0, 2, 31));
+      const Rgb epoxy = mix({0.06, 0.06, 0.08}, {0.2, 0.2, 0.23}, fractalNoise(x / 2.0, y / 2.0, 2, 31));
       if (chips[i] > 0.05) base = mix(base, epoxy, std::min(1.0, chips[i] * 3));
       Rgb board = lit(base, n, 0.3, 0.5, 30);
       // The orb's shadow falls to the lower right.
@@ -183,8 +177,7 @@ ArchiveSlot drawTextureBands() {
       const Rgb tint{0.55, 0.35, 0.95};
       const Rgb reflect = chrome(normal, -0.6 * dy);
       Rgb orb = mix(scaled(tint, 0.15 + 0.75 * diffuse(normal)),
-                    {reflect.r * tint.r * 1.3, reflect.g * tint.g * 1.3, reflect.b * tint.b * 1.3},
-                    0.55);
+                    {reflect.r * tint.r * 1.3, reflect.g * tint.g * 1.3, reflect.b * tint.b * 1.3}, 0.55);
       orb = added(orb, scaled({1, 1, 1}, 0.9 * highlight(normal, 60)));
       orb = added(orb, scaled({0.2, 0.9, 1.0}, 0.5 * std::pow(1 - dz, 3)));
       const double cover = std::clamp((1 - d) * orbRadius + 0.5, 0.0, 1.0);

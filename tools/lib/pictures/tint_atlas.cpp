@@ -90,9 +90,8 @@ ArchiveSlot drawTintBackground() {
     }
   }
   // Stars: fixed places in the upper sky, away from the logo.
-  const int stars[][2] = {{22, 14}, {61, 31}, {97, 9},  {140, 24}, {188, 12}, {231, 35},
-                          {266, 8}, {301, 27}, {12, 42}, {170, 40}, {284, 46}, {120, 44},
-                          {276, 62}, {306, 70}, {40, 60}, {210, 58}};
+  const int stars[][2] = {{22, 14}, {61, 31},  {97, 9},   {140, 24}, {188, 12}, {231, 35}, {266, 8}, {301, 27},
+                          {12, 42}, {170, 40}, {284, 46}, {120, 44}, {276, 62}, {306, 70}, {40, 60}, {210, 58}};
   for (const auto& s : stars) {
     const size_t i = size_t(s[1] * pictureWidth + s[0]);
     if (!rim[i]) out.picture[i] = 15;
@@ -134,14 +133,39 @@ struct RevealBand {
 // The widths are where the band part stops; the words were chosen so that each fits its step
 // at nearly the same condensing, which keeps the letters alike and the word spaces even.
 const std::array<RevealBand, 2> revealBands{{
-    {45, 76, {26, 60, 77, 100, 123, 141, 174, 193, 206, 217, 226},
-     {{"the", true}, {"party", true}, {"is", true}, {"on", true}, {"go", true}, {"on", true},
-      {"and", true}, {"on", true}, {"!", false}, {"!", false}, {"!", false}},
-     24, 0.46, {1.0, 0.47, 0.78}},
-    {82, 121, {27, 52, 70, 84, 95, 117, 154, 176, 192, 206},
-     {{"now", true}, {"we", true}, {"go", true}, {"!", false}, {"!", false}, {"for", true},
-      {"more", true}, {"fun", true}, {"!", false}, {"!", false}},
-     30, 0.36, {0.47, 0.86, 1.0}},
+    {45,
+     76,
+     {26, 60, 77, 100, 123, 141, 174, 193, 206, 217, 226},
+     {{"the", true},
+      {"party", true},
+      {"is", true},
+      {"on", true},
+      {"go", true},
+      {"on", true},
+      {"and", true},
+      {"on", true},
+      {"!", false},
+      {"!", false},
+      {"!", false}},
+     24,
+     0.46,
+     {1.0, 0.47, 0.78}},
+    {82,
+     121,
+     {27, 52, 70, 84, 95, 117, 154, 176, 192, 206},
+     {{"now", true},
+      {"we", true},
+      {"go", true},
+      {"!", false},
+      {"!", false},
+      {"for", true},
+      {"more", true},
+      {"fun", true},
+      {"!", false},
+      {"!", false}},
+     30,
+     0.36,
+     {0.47, 0.86, 1.0}},
 }};
 
 constexpr const char* bandFont = "Nimbus Sans Narrow";
@@ -175,12 +199,10 @@ void bandPath(cairo_t* cr, const RevealBand& band) {
     const double lead = k == 0 ? 0 : step.newWord ? wordSpace : markSpace;
     const double room = right - start - lead;
     // Marks are set a little heavier than the letters' stems, so they hold their own.
-    const double scale =
-        step.newWord ? std::clamp(room / ink.width, band.condense * 0.9, band.condense * 1.1)
-                     : band.condense * 1.5;
+    const double scale = step.newWord ? std::clamp(room / ink.width, band.condense * 0.9, band.condense * 1.1)
+                                      : band.condense * 1.5;
     const int gaps = int(text.size()) - 1;
-    const double tracking =
-        gaps > 0 ? std::clamp((room - ink.width * scale) / gaps, -0.5, 1.2) : 0;
+    const double tracking = gaps > 0 ? std::clamp((room - ink.width * scale) / gaps, -0.5, 1.2) : 0;
     double pen = right - ink.width * scale - tracking * gaps - ink.x_bearing * scale;
     for (char c : text) {
       const char glyph[2] = {c, 0};
@@ -204,8 +226,7 @@ void paintBands(Painting& painting, Coverage& coverage) {
   for (const RevealBand& band : revealBands) {
     for (cairo_t* cr : {painting.cr(), coverage.cr()}) {
       bandPath(cr, band);
-      cairo_pattern_t* body = chromeGradient(band.firstRow + 1,
-                                             band.firstRow + 2 + band.capHeight, band.warm);
+      cairo_pattern_t* body = chromeGradient(band.firstRow + 1, band.firstRow + 2 + band.capHeight, band.warm);
       cairo_set_source(cr, body);
       cairo_fill_preserve(cr);
       cairo_set_line_width(cr, embolden);
