@@ -57,12 +57,10 @@ trap cleanup EXIT INT TERM
 # ---- the virtual run: part times, and the refreshes that scan out a picture unlike the one before
 cd "$build"
 MORVANE_CLOCK=virtual MORVANE_TRACE="$work/virtual.trace" ./morvane >/dev/null
-mkfifo "$work/frames"
-ffmpeg -hide_banner -loglevel error -f rawvideo -pix_fmt rgb24 -s 320x200 -r 70 -i "$work/frames" \
-  -f framemd5 "$work/frames.md5" &
-ffmpeg_pid=$!
-./morvane-capture --square-pixels --raw-video "$work/frames" >/dev/null 2>&1
-wait "$ffmpeg_pid"
+# Through a pipe: a FIFO that ffmpeg has not opened yet has no reader, and the capture refuses it.
+./morvane-capture --square-pixels --raw-video /dev/stdout 2>/dev/null |
+  ffmpeg -hide_banner -loglevel error -f rawvideo -pix_fmt rgb24 -s 320x200 -r 70 -i pipe:0 \
+    -f framemd5 "$work/frames.md5"
 # Frame j of the capture is refresh j.
 grep -v '^#' "$work/frames.md5" | awk -F', *' '$6 != prev { print $2 } { prev = $6 }' >"$work/virtual.pictures"
 

@@ -1,11 +1,6 @@
 // The interval timer's channel 0 (see interval_timer.h).
 #include "platform/interval_timer.h"
 
-int64_t IntervalTimer::tickTime(uint64_t tick) const {
-  const __int128 span = __int128(tick) * reload_ * 1'000'000'000;
-  return origin_ + int64_t(span / clockHz);
-}
-
 void IntervalTimer::writePort(uint16_t port, uint8_t value, int64_t now) {
   if (port == 0x43) {
     // Channel 0 only; the access field says which reload bytes follow.
@@ -40,9 +35,4 @@ void IntervalTimer::skipMissed(int64_t now) {
   if (handler_ && tickTime(nextTick_ + 64) <= now) {
     while (tickTime(nextTick_ + 1) <= now) ++nextTick_;
   }
-}
-
-void IntervalTimer::dropDue(int64_t now) {
-  if (handler_) return;
-  while (tickTime(nextTick_) <= now) ++nextTick_;
 }

@@ -24,10 +24,17 @@ class IntervalTimer {
   // process): the interrupts missed are not all raised at once.
   void skipMissed(int64_t now);
   // Interrupts without a handler are lost, as on the real timer; the count keeps in step.
-  void dropDue(int64_t now);
+  void dropDue(int64_t now) {
+    if (handler_) return;
+    while (tickTime(nextTick_) <= now) ++nextTick_;
+  }
 
  private:
-  int64_t tickTime(uint64_t tick) const;
+  // Asked at every contact of the show with the machine: kept where the compiler can inline it.
+  int64_t tickTime(uint64_t tick) const {
+    const __int128 span = __int128(tick) * reload_ * 1'000'000'000;
+    return origin_ + int64_t(span / clockHz);
+  }
 
   uint32_t reload_ = 65536;
   uint8_t access_ = 3;  // which reload bytes port 0x40 takes: 1 low, 2 high, 3 low then high

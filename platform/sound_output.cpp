@@ -11,7 +11,6 @@ namespace {
 // In real time the song is mixed this far ahead of the clock, so that the kit knows when its
 // next row starts.
 constexpr int64_t clockSoundAheadNs = 40'000'000;
-constexpr int64_t aliveCheckNs = 20'000'000;
 }  // namespace
 
 void sayMachineLine(const char* line) {
@@ -86,8 +85,7 @@ void SoundOutput::pump(int64_t now) {
   }
 }
 
-void SoundOutput::checkDevice(int64_t now) {
-  if (!device_ || !deviceAttached_ || now - lastAliveCheckNs_ < aliveCheckNs) return;
+void SoundOutput::checkDeviceNow(int64_t now) {
   lastAliveCheckNs_ = now;
   if (!device_->alive()) playOnWithoutDevice();
 }

@@ -37,13 +37,17 @@ class SoundOutput {
   void pump(int64_t now);
   // A device that went away is noticed at the show's next contact, not only when it next reads
   // the song position, so that the song's time runs on from where it was heard.
-  void checkDevice(int64_t now);
+  void checkDevice(int64_t now) {
+    if (device_ && deviceAttached_ && now - lastAliveCheckNs_ >= aliveCheckNs) checkDeviceNow(now);
+  }
   // The run has reached the moment it starts at: the song plays on on a device from there.
   void goLive();
   // Closes the stream and the device.
   void finish();
 
  private:
+  static constexpr int64_t aliveCheckNs = 20'000'000;
+  void checkDeviceNow(int64_t now);
   HostSound* hostSound();
   bool openDevice(const SoundRequest& request, SoundPull pull, void* context, uint64_t fromFrame);
   void openClock(const SoundRequest& request, SoundPull pull, void* context);
