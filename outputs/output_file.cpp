@@ -80,6 +80,31 @@ int createBeside(const std::string& target, const std::string& tag, std::string&
   }
 }
 
+namespace {
+
+// What identifies the file an output path names: its device and inode where it exists, else its
+// folder's real path and its name.
+std::string fileIdentity(const std::string& path) {
+  struct stat st = {};
+  if (stat(path.c_str(), &st) == 0) {
+    if (S_ISCHR(st.st_mode)) return "";
+    return "inode " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  }
+  const std::string folder = folderOf(path);
+  char* real = realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+  if (!real) return "path " + path;
+  const std::string identity = "path " + joinPath(real, nameOf(path));
+  std::free(real);
+  return identity;
+}
+
+}  // namespace
+
+bool sameOutputFile(const std::string& a, const std::string& b) {
+  const std::string identity = fileIdentity(a);
+  return !identity.empty() && identity == fileIdentity(b);
+}
+
 OutputFile::~OutputFile() { discard(); }
 
 bool OutputFile::openInPlace(int fd, std::string& error) {

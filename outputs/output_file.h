@@ -54,5 +54,9 @@ class OutputFile {
 // returns its descriptor, opened for reading and writing, with its name in `path`; -1 with errno
 // when none can be made.
 int createBeside(const std::string& target, const std::string& tag, std::string& path);
+// Whether two output paths name one file: the same file through another name, a link or a
+// descriptor (/dev/fd/N), or, for files that do not exist yet, the same name in the same folder.
+// A character device (/dev/null, a terminal) takes any number of writers and counts as none.
+bool sameOutputFile(const std::string& a, const std::string& b);
 // "dir/name" without doubling a slash that `dir` ends with.
 std::string joinPath(const std::string& dir, const std::string& name);

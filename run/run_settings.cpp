@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
+#include "outputs/output_file.h"
 #include "platform/decimal.h"
 #include "platform/quoted_value.h"
 #include "platform/show_moment.h"
@@ -90,6 +92,19 @@ bool runSettingsFromEnvironment(RunSettings& settings, std::string& error) {
   }
   if (const char* flashing = setting("MORVANE_FLASHING")) {
     if (!parseFlashing("MORVANE_FLASHING", flashing, settings.flashing, error)) return false;
+  }
+  // Two outputs written into one file would leave one of them lost, and the run would say nothing.
+  const char* const outputs[] = {"MORVANE_TRACE", "MORVANE_WAV", "MORVANE_ROWS", "MORVANE_PRESENT_LOG"};
+  for (size_t i = 0; i < std::size(outputs); ++i) {
+    for (size_t j = i + 1; j < std::size(outputs); ++j) {
+      const char* first = setting(outputs[i]);
+      const char* second = setting(outputs[j]);
+      if (first && second && sameOutputFile(first, second)) {
+        error = std::string(outputs[i]) + " and " + outputs[j] + " name the same file (" + quotedValue(first) +
+                " and " + quotedValue(second) + "): each output needs a file of its own";
+        return false;
+      }
+    }
   }
   return true;
 }

@@ -41,6 +41,7 @@ void setHandlers() {
   sa.sa_flags = 0;  // no SA_RESTART: a read from the terminal returns, so a dialogue can end
   for (int s : breakSignals) sigaction(s, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }
 }  // namespace
 

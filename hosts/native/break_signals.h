@@ -4,7 +4,8 @@
 // the process at once (a second SIGQUIT with its core dump, for a program that does not end).
 // The handlers are in place from the first moment of the process: a break that comes before the
 // machine exists is kept and given to it when it starts. SIGPIPE is ignored, so that a write to a
-// pipe whose reader has gone fails with EPIPE like any other write error.
+// pipe whose reader has gone fails with EPIPE like any other write error, and so is SIGXFSZ, so
+// that a write past the file size limit (ulimit -f) fails with EFBIG as one on a full disk does.
 #pragma once
 
 #include <signal.h>

@@ -7,19 +7,22 @@
 #include <cstdlib>
 
 #include "outputs/png_writer.h"
+#include "outputs/run_outputs.h"
 #include "outputs/screenshot_name.h"
 
 void saveScreenshot(const Scanout& picture) {
   const std::string name = freeScreenshotName();
   if (name.empty()) {
-    std::fprintf(stderr, "morvane: screenshot failed: morvane-001.png to morvane-9999.png are all taken\n");
+    reportOutputFailure("screenshot failed: morvane-001.png to morvane-9999.png are all taken");
     return;
   }
   std::string error;
   if (writeIndexedPng(name, picture.pixels.data(), 320, 200, picture.palette, error)) {
     std::fprintf(stderr, "morvane: screenshot saved as %s\n", name.c_str());
   } else {
-    std::fprintf(stderr, "morvane: screenshot failed: %s\n", error.c_str());
+    // A picture the viewer asked for and did not get is a failed output: the show plays on, and
+    // the run ends with status 1.
+    reportOutputFailure("screenshot failed: " + error);
   }
 }
 

@@ -21,6 +21,9 @@ void catchInterrupts() {
   sa.sa_flags = 0;  // no SA_RESTART: a wait returns at once
   for (int s : stopSignals) sigaction(s, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  // A write past the file size limit (ulimit -f) fails with EFBIG, as one on a full disk does,
+  // instead of killing the capture with its files half made; ffmpeg keeps that too.
+  signal(SIGXFSZ, SIG_IGN);
   sigset_t all;
   sigemptyset(&all);
   for (int s : stopSignals) sigaddset(&all, s);

@@ -3,8 +3,10 @@
 // them and as a viewer with reduced flashing sees them. It names every span where some second
 // holds more than 3 flashes or a red flash, with that span's worst second each way. It reads the
 // show's data from the current directory, as the program does.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -83,6 +85,9 @@ int main(int argc, char** argv) {
     }
     return fail("unknown argument \"" + arg + "\" (see -h)");
   }
+  // The show as it is: the sound settings of a live run (a rate of 8000 Hz, say) would change
+  // the song's timing, and with it the refreshes measured. The capture ignores them too.
+  unsetenv("MORVANE_SOUND");
   const bool full = mode != "reduced", reduced = mode != "full";
   FlashWatch watch(full, reduced);
   int status = -1;
@@ -110,6 +115,10 @@ int main(int argc, char** argv) {
     printSpans("reduced", watch.reduced(), nullptr);
     std::printf("reduced flashing held back %llu refreshes (blended toward the show's picture)\n",
                 static_cast<unsigned long long>(watch.limiter().heldBack()));
+  }
+  // The report is the program's whole answer: one that did not reach its reader is a failure.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    return fail(std::string("cannot write the report to standard output: ") + std::strerror(errno));
   }
   return 0;
 }

@@ -12,7 +12,9 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 
+#include "platform/quoted_value.h"
 #include "support/guarded_run.h"
 #include "support/run_program.h"
 
@@ -216,6 +218,65 @@ TEST(RunOutputs, AFailedOutputIsOneLineWithItsReasonAndLeavesNoPartialFile) {
       EXPECT_EQ(folderEntries(out + "/shots"),
                 c.status == 0 ? std::vector<std::string>{"3000.png"} : std::vector<std::string>{});
     }
+  }
+}
+
+// Two outputs that name one file, whatever names they use, are refused before the show starts:
+// one of them would be lost. Devices that take any number of writers (/dev/null) are not one file.
+TEST(RunOutputs, TwoOutputsNamingOneFileAreRefusedBeforeTheShow) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> env;  // "{out}" stands for the case's folder
+    std::string line;                        // empty: the show plays
+  };
+  const std::string same = ": each output needs a file of its own";
+  const Case cases[] = {
+      {"one name",
+       {{"MORVANE_TRACE", "{out}/o.out"}, {"MORVANE_WAV", "{out}/o.out"}},
+       "MORVANE_TRACE and MORVANE_WAV name the same file (\"{out}/o.out\" and \"{out}/o.out\")" + same},
+      {"another spelling",
+       {{"MORVANE_WAV", "{out}/o.out"}, {"MORVANE_ROWS", "{out}/sub/../o.out"}},
+       "MORVANE_WAV and MORVANE_ROWS name the same file (\"{out}/o.out\" and \"{out}/sub/../o.out\")" + same},
+      {"a link",
+       {{"MORVANE_TRACE", "{out}/link"}, {"MORVANE_ROWS", "{out}/file"}},
+       "MORVANE_TRACE and MORVANE_ROWS name the same file (\"{out}/link\" and \"{out}/file\")" + same},
+      {"a descriptor",
+       {{"MORVANE_TRACE", "/dev/stdout"}, {"MORVANE_WAV", "/dev/fd/1"}},
+       "MORVANE_TRACE and MORVANE_WAV name the same file (\"/dev/stdout\" and \"/dev/fd/1\")" + same},
+      {"/dev/null twice", {{"MORVANE_TRACE", "/dev/null"}, {"MORVANE_WAV", "/dev/null"}}, ""},
+      {"two files", {{"MORVANE_TRACE", "{out}/trace.txt"}, {"MORVANE_WAV", "{out}/show.wav"}}, ""},
+  };
+  // The line quotes each name as every message of the program does (cut when long).
+  const auto place = [](std::string text, const std::string& out) {
+    for (size_t at; (at = text.find("\"{out}")) != std::string::npos;) {
+      const size_t end = text.find('"', at + 1);
+      const std::string name = out + text.substr(at + 6, end - at - 6);
+      text.replace(at, end + 1 - at, quotedValue(name));
+    }
+    for (size_t at; (at = text.find("{out}")) != std::string::npos;) text.replace(at, 5, out);
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = dataFolder(std::string("same-output-") + c.name, {"vt.dat", "intro.xm", "main.xm"});
+    fs::create_directory(out + "/sub");
+    writeFile(out + "/file", userBytes);
+    fs::create_symlink("file", out + "/link");
+    ProgramOptions run;
+    run.cwd = dataFolder("same-output-data");
+    run.env = {{"MORVANE_CLOCK", "virtual"}, {"MORVANE_SOUND", "rate=8000,mode=mono"}};
+    for (const auto& [name, value] : c.env) run.env[name] = place(value, out);
+    const ProgramRun r = runProgram(run);
+    if (c.line.empty()) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "morvane: " + place(c.line, out) + "\n");
+      EXPECT_EQ(r.out, "") << "refused before the show starts";
+      EXPECT_FALSE(fs::exists(out + "/o.out"));
+    }
+    EXPECT_EQ(readFile(out + "/file"), userBytes);
   }
 }
 

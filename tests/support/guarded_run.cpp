@@ -92,7 +92,6 @@ GuardedResult runGuarded(const GuardedRun& run) {
     }
     if (!run.cwd.empty() && chdir(run.cwd.c_str()) != 0) _exit(126);
     if (run.fileSizeLimit >= 0) {
-      signal(SIGXFSZ, SIG_IGN);
       const struct rlimit limit = {rlim_t(run.fileSizeLimit), rlim_t(run.fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }

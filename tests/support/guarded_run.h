@@ -1,5 +1,5 @@
 // Runs a program of the build under hostile conditions and watches it end: a file size limit
-// (a full disk, with SIGXFSZ ignored so writes fail with EFBIG), standard output closed, an
+// (ulimit -f, as a user's shell sets it: SIGXFSZ as it is by default), standard output closed, an
 // unprivileged user (so a read-only folder is read-only even for root), a signal that is already
 // pending when the program starts, standard error on a terminal, and a signal sent to it (or to
 // its whole process group, as Ctrl+C on a terminal does) after a while. The program runs in a

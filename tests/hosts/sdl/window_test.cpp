@@ -6,11 +6,15 @@
 
 #include <signal.h>
 
+#include <chrono>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "hosts/sdl/x_client.h"
 #include "hosts/sdl/xvfb_display.h"
 #include "support/run_program.h"
 
@@ -153,6 +157,40 @@ TEST(Window, APresentLogThatCannotBeWrittenIsOneLine) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "morvane: cannot write the present log " + log + ": " + c.reason + "\n");
   }
+}
+
+// F12 where the picture cannot be saved (the current folder is gone) is one line with its reason,
+// the show plays on, and the run ends with status 1: a screenshot the viewer asked for and did not
+// get is a failed output like any other.
+TEST(Window, AScreenshotThatCannotBeSavedIsOneLineAndStatusOne) {
+  XvfbDisplay x;
+  std::string why;
+  if (!x.start(why)) GTEST_SKIP() << why;
+  const std::string folder = dataFolder("screenshot-gone");
+  ProgramOptions options;
+  options.cwd = folder;
+  options.env = {{"DISPLAY", x.display()},
+                 {"MORVANE_SOUND", "device=none"},
+                 {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0"}};
+  options.signal = SIGTERM;
+  options.signalAfterMs = 8000;
+  options.killAfterMs = 60000;
+  // Once the window shows, the folder goes away and F12 is pressed in it.
+  bool pressed = false;
+  std::thread viewer([&] {
+    for (int i = 0; i < 100 && !pressed; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (!windowShown(x.display(), "morvane")) continue;
+      std::filesystem::remove_all(folder);
+      pressed = pressKeyIn(x.display(), "morvane", "F12");
+    }
+  });
+  const ProgramRun run = runProgram(options);
+  viewer.join();
+  ASSERT_TRUE(pressed) << "the window never showed";
+  EXPECT_FALSE(run.killed);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "morvane: screenshot failed: cannot write morvane-001.png: No such file or directory\n");
 }
 
 }  // namespace

@@ -12,9 +12,11 @@
 
 namespace {
 
-std::string runFlashCheck() {
-  const std::string command = std::string("cd '") + MORVANE_BUILD_DIR +
-                              "' && ./morvane-flash-check --flashing both 2>&1";
+// What the check prints (standard output and error), run from the build folder; `redirect` and
+// `settings` go into its shell command line.
+std::string runFlashCheck(const std::string& settings = "", const std::string& redirect = "2>&1") {
+  const std::string command = std::string("cd '") + MORVANE_BUILD_DIR + "' && " + settings +
+                              " ./morvane-flash-check --flashing both " + redirect;
   return shellOutput(command);
 }
 
@@ -69,6 +71,20 @@ TEST(FlashCheck, FindsTheReadmesSpansAndNoneWithReducedFlashing) {
   const std::string notice = readmeNotice();
   EXPECT_EQ(found, spansIn(notice)) << "the README's notice:\n" << notice << "the check:\n" << out;
   EXPECT_NE(out.find("reduced flashing: no second over the limits", reduced), std::string::npos) << out;
+}
+
+// The check measures the show as it is: the sound settings meant for a live run (a rate that
+// changes the song's timing) do not reach it.
+TEST(FlashCheck, MeasuresTheSameShowWhateverTheSoundSettings) {
+  const std::string plain = runFlashCheck();
+  ASSERT_NE(plain.find("refreshes"), std::string::npos) << plain;
+  EXPECT_EQ(runFlashCheck("MORVANE_SOUND=rate=8000,mode=mono"), plain);
+}
+
+// The report is the check's whole answer: one that cannot be written is one line and status 1.
+TEST(FlashCheck, AReportThatCannotBeWrittenIsOneLineAndStatusOne) {
+  EXPECT_EQ(runFlashCheck("", "2>&1 >/dev/full; echo \"status $?\""),
+            "morvane-flash-check: cannot write the report to standard output: No space left on device\nstatus 1\n");
 }
 
 }  // namespace
