@@ -5,13 +5,18 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "outputs/png_writer.h"
 #include "outputs/run_outputs.h"
 #include "outputs/screenshot_name.h"
 
 void saveScreenshot(const Scanout& picture) {
-  const std::string name = freeScreenshotName();
+  std::string name = freeScreenshotName();
+  // Said with its folder, which the viewer of a window started from a menu does not know.
+  std::error_code noFolder;
+  const std::filesystem::path folder = std::filesystem::current_path(noFolder);
+  if (!name.empty() && !noFolder) name = (folder / name).string();
   if (name.empty()) {
     reportOutputFailure("screenshot failed: morvane-001.png to morvane-9999.png are all taken");
     return;

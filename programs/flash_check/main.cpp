@@ -1,8 +1,8 @@
 // morvane-flash-check: plays the show in virtual time and counts its flashes per second on every
 // refresh (WCAG 2.x general and red flashes, fields of a third of the screen), as the show draws
 // them and as a viewer with reduced flashing sees them. It names every span where some second
-// holds more than 3 flashes or a red flash, with that span's worst second each way. It reads the
-// show's data from the current directory, as the program does.
+// holds more than 3 flashes or a red flash, with that span's worst second each way. It finds the
+// show's data where the program does.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -20,10 +20,12 @@ namespace {
 
 const char* const usage =
     "Usage: morvane-flash-check [--flashing full|reduced|both]\n"
-    "Plays the show in virtual time (data from the current folder) and counts its flashes per\n"
+    "Plays the show in virtual time and counts its flashes per\n"
     "second on every refresh: full as the show draws them, reduced as reduced flashing shows\n"
     "them, both (the default) side by side. Prints every span where some second holds more than\n"
-    "3 flashes or a red flash.\n";
+    "3 flashes or a red flash. The show's data (vt.dat, intro.xm, main.xm) is looked for as the\n"
+    "show looks for it: the current folder, MORVANE_DATA, the install's share/morvane, the XDG\n"
+    "data folders.\n";
 
 int fail(const std::string& message) {
   std::fflush(stdout);
@@ -76,7 +78,8 @@ int main(int argc, char** argv) {
       std::fputs(usage, stdout);
       return 0;
     }
-    if (arg == "--flashing" && i + 1 < argc) {
+    if (arg == "--flashing" && i + 1 == argc) return fail("--flashing needs a value: full, reduced or both");
+    if (arg == "--flashing") {
       mode = argv[++i];
       if (mode != "full" && mode != "reduced" && mode != "both") {
         return fail("--flashing must be full, reduced or both (got \"" + mode + "\")");
@@ -105,7 +108,8 @@ int main(int argc, char** argv) {
   if (status != 0) {
     std::fputs(printed.c_str(), stderr);
     return fail("the show ended with status " + std::to_string(status) +
-                " (run it where vt.dat, intro.xm and main.xm are: the build folder)");
+                " (vt.dat, intro.xm and main.xm are looked for in the current folder, MORVANE_DATA, the "
+                "install's share/morvane and the XDG data folders)");
   }
   const FlashRecord& any = full ? watch.full() : watch.reduced();
   std::printf("%llu refreshes (%.2f s) measured\n", static_cast<unsigned long long>(any.refreshes()),

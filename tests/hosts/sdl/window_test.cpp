@@ -159,38 +159,47 @@ TEST(Window, APresentLogThatCannotBeWrittenIsOneLine) {
   }
 }
 
-// F12 where the picture cannot be saved (the current folder is gone) is one line with its reason,
-// the show plays on, and the run ends with status 1: a screenshot the viewer asked for and did not
-// get is a failed output like any other.
-TEST(Window, AScreenshotThatCannotBeSavedIsOneLineAndStatusOne) {
+// F12 saves the picture and says where, with its folder. Where it cannot be saved (the current
+// folder is gone) that is one line with its reason, the show plays on, and the run ends with
+// status 1: a screenshot the viewer asked for and did not get is a failed output like any other.
+TEST(Window, F12SaysWhereThePictureWentOrWhyItCouldNot) {
   XvfbDisplay x;
   std::string why;
   if (!x.start(why)) GTEST_SKIP() << why;
-  const std::string folder = dataFolder("screenshot-gone");
-  ProgramOptions options;
-  options.cwd = folder;
-  options.env = {{"DISPLAY", x.display()},
-                 {"MORVANE_SOUND", "device=none"},
-                 {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0"}};
-  options.signal = SIGTERM;
-  options.signalAfterMs = 8000;
-  options.killAfterMs = 60000;
-  // Once the window shows, the folder goes away and F12 is pressed in it.
-  bool pressed = false;
-  std::thread viewer([&] {
-    for (int i = 0; i < 100 && !pressed; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      if (!windowShown(x.display(), "morvane")) continue;
-      std::filesystem::remove_all(folder);
-      pressed = pressKeyIn(x.display(), "morvane", "F12");
+  for (const bool folderGone : {false, true}) {
+    SCOPED_TRACE(folderGone ? "the folder is gone" : "saved");
+    const std::string folder = dataFolder(folderGone ? "screenshot-gone" : "screenshot-saved");
+    ProgramOptions options;
+    options.cwd = folder;
+    options.env = {{"DISPLAY", x.display()},
+                   {"MORVANE_SOUND", "device=none"},
+                   {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0"}};
+    options.signal = SIGTERM;
+    options.signalAfterMs = 8000;
+    options.killAfterMs = 60000;
+    // Once the window shows, F12 is pressed in it (the folder gone first, where it goes).
+    bool pressed = false;
+    std::thread viewer([&] {
+      for (int i = 0; i < 100 && !pressed; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!windowShown(x.display(), "morvane")) continue;
+        if (folderGone) std::filesystem::remove_all(folder);
+        pressed = pressKeyIn(x.display(), "morvane", "F12");
+      }
+    });
+    const ProgramRun run = runProgram(options);
+    viewer.join();
+    ASSERT_TRUE(pressed) << "the window never showed";
+    EXPECT_FALSE(run.killed);
+    if (folderGone) {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, "morvane: screenshot failed: cannot write morvane-001.png: No such file or directory\n");
+    } else {
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.err, "morvane: screenshot saved as " + folder + "/morvane-001.png\n");
+      EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/morvane-001.png"));
     }
-  });
-  const ProgramRun run = runProgram(options);
-  viewer.join();
-  ASSERT_TRUE(pressed) << "the window never showed";
-  EXPECT_FALSE(run.killed);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "morvane: screenshot failed: cannot write morvane-001.png: No such file or directory\n");
+  }
 }
 
 }  // namespace

@@ -87,4 +87,22 @@ TEST(FlashCheck, AReportThatCannotBeWrittenIsOneLineAndStatusOne) {
             "morvane-flash-check: cannot write the report to standard output: No space left on device\nstatus 1\n");
 }
 
+// A command line the check does not take is one line that says what is wrong, and status 1.
+TEST(FlashCheck, ABadCommandLineSaysWhatIsWrong) {
+  const struct {
+    const char* args;
+    const char* line;
+  } cases[] = {
+      {"--flashing", "--flashing needs a value: full, reduced or both"},
+      {"--flashing maybe", "--flashing must be full, reduced or both (got \"maybe\")"},
+      {"--flash", "unknown argument \"--flash\" (see -h)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(shellOutput(std::string("cd '") + MORVANE_BUILD_DIR + "' && ./morvane-flash-check " + c.args +
+                          " 2>&1; echo \"status $?\""),
+              std::string("morvane-flash-check: ") + c.line + "\nstatus 1\n")
+        << c.args;
+  }
+}
+
 }  // namespace
