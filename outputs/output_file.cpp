@@ -72,7 +72,18 @@ int createBeside(const std::string& target, const std::string& tag, std::string&
   for (int attempt = 0;; ++attempt) {
     path = base + (attempt ? "-" + std::to_string(attempt) : "") + tag + ".part";
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return fd;
+    if (fd >= 0) {
+      // The file that will replace the target keeps its mode (a private 0600 file stays private)
+      // and, where the owner may give it, its group.
+      struct stat st = {};
+      if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        fchmod(fd, st.st_mode & 07777);
+        if (fchown(fd, uid_t(-1), st.st_gid) != 0) {
+          // Not a group of the owner's: the file keeps the folder's.
+        }
+      }
+      return fd;
+    }
     if (errno != EEXIST || attempt >= 100) {
       path.clear();
       return -1;

@@ -50,7 +50,8 @@ class OutputFile {
 };
 
 // Creates a new file beside `target` under a name no other file has (".NAME.PID<tag>.part",
-// created exclusively, so no file of the user's nor of another run is ever taken over) and
+// created exclusively, so no file of the user's nor of another run is ever taken over), with the
+// mode and group of `target` when that is a file already, and
 // returns its descriptor, opened for reading and writing, with its name in `path`; -1 with errno
 // when none can be made.
 int createBeside(const std::string& target, const std::string& tag, std::string& path);

@@ -280,6 +280,33 @@ TEST(RunOutputs, TwoOutputsNamingOneFileAreRefusedBeforeTheShow) {
   }
 }
 
+// A file that an output replaces keeps its mode: a private file stays private.
+TEST(RunOutputs, AReplacedFileKeepsItsMode) {
+  const struct {
+    const char* setting;
+    const char* file;
+    mode_t mode;
+  } cases[] = {{"MORVANE_TRACE", "trace.txt", 0600},
+               {"MORVANE_WAV", "show.wav", 0640},
+               {"MORVANE_ROWS", "rows.txt", 0604}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    const std::string out = dataFolder(std::string("mode-") + c.file, {"vt.dat", "intro.xm", "main.xm"});
+    const std::string path = out + "/" + c.file;
+    writeFile(path, userBytes);
+    chmod(path.c_str(), c.mode);
+    ProgramOptions run;
+    run.cwd = dataFolder("mode-data");
+    run.env = {{"MORVANE_CLOCK", "virtual"}, {"MORVANE_SOUND", "rate=8000,mode=mono"}, {c.setting, path}};
+    const ProgramRun r = runProgram(run);
+    EXPECT_EQ(r.status, 0) << r.err;
+    struct stat st = {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_NE(readFile(path), userBytes) << "replaced";
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+  }
+}
+
 // With standard output closed the end text goes nowhere: the WAV and the trace are the same
 // bytes as those of a run with it open.
 TEST(RunOutputs, ClosedStandardOutputLeavesTheOutputFilesAlone) {
