@@ -68,9 +68,15 @@ std::string joinPath(const std::string& dir, const std::string& name) {
 }
 
 int createBeside(const std::string& target, const std::string& tag, std::string& path) {
-  const std::string base = folderOf(target) + "." + nameOf(target) + "." + std::to_string(getpid());
+  // A name as long as the file system takes (255 bytes) leaves no room for the temporary's own
+  // marks: there the temporary carries as much of the name as fits.
+  constexpr size_t nameMax = 255;
+  const std::string pid = std::to_string(getpid());
+  const std::string name = nameOf(target);
   for (int attempt = 0;; ++attempt) {
-    path = base + (attempt ? "-" + std::to_string(attempt) : "") + tag + ".part";
+    const std::string marks = "." + pid + (attempt ? "-" + std::to_string(attempt) : "") + tag + ".part";
+    const size_t room = nameMax - 1 - marks.size();
+    path = folderOf(target) + "." + name.substr(0, room) + marks;
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       // The file that will replace the target keeps its mode (a private 0600 file stays private)

@@ -49,7 +49,8 @@ class OutputFile {
   bool seekable_ = false;
 };
 
-// Creates a new file beside `target` under a name no other file has (".NAME.PID<tag>.part",
+// Creates a new file beside `target` under a name no other file has (".NAME.PID<tag>.part", with
+// NAME cut where the whole would pass the file system's 255 bytes,
 // created exclusively, so no file of the user's nor of another run is ever taken over), with the
 // mode and group of `target` when that is a file already, and
 // returns its descriptor, opened for reading and writing, with its name in `path`; -1 with errno

@@ -307,6 +307,31 @@ TEST(RunOutputs, AReplacedFileKeepsItsMode) {
   }
 }
 
+// Any name the file system takes works, up to its 255 bytes: the file written aside under a
+// temporary name of its own must fit too.
+TEST(RunOutputs, NamesAsLongAsTheFileSystemTakesWork) {
+  for (const size_t length : {size_t(243), size_t(250), size_t(255)}) {
+    SCOPED_TRACE(length);
+    const std::string out = dataFolder("long-" + std::to_string(length), {"vt.dat", "intro.xm", "main.xm"});
+    std::map<std::string, std::string> names;
+    for (const char* setting : {"MORVANE_TRACE", "MORVANE_WAV", "MORVANE_ROWS"}) {
+      // Three names of the same length that differ in their first letter.
+      names[setting] = std::string(1, setting[8]) + std::string(length - 1, 'n');
+    }
+    ProgramOptions run;
+    run.cwd = dataFolder("long-data");
+    run.env = {{"MORVANE_CLOCK", "virtual"}, {"MORVANE_SOUND", "rate=8000,mode=mono"}};
+    for (const auto& [setting, name] : names) run.env[setting] = out + "/" + name;
+    const ProgramRun r = runProgram(run);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> expected;
+    for (const auto& [setting, name] : names) expected.push_back(name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folderEntries(out), expected);
+  }
+}
+
 // With standard output closed the end text goes nowhere: the WAV and the trace are the same
 // bytes as those of a run with it open.
 TEST(RunOutputs, ClosedStandardOutputLeavesTheOutputFilesAlone) {
