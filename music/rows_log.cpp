@@ -43,7 +43,7 @@ void putRowsLine(const char* format, ...) {
   const int n = std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
   const size_t size = size_t(n < 0 ? 0 : n < int(sizeof line) ? n : int(sizeof line) - 1);
-  if (!rowsFile.write(line, size) || !rowsFile.flush()) rowsFailed(std::strerror(rowsFile.failure()));
+  if (!rowsFile.write(line, size) || !rowsFile.flush()) rowsFailed(rowsFile.failureReason());
 }
 
 }  // namespace

@@ -167,7 +167,20 @@ bool OutputFile::open(const std::string& path, std::string& error) {
   }
   const int fd = createBeside(target_, "", temporary_);
   if (fd < 0) {
-    error = std::strerror(errno);
+    const int reason = errno;
+    // A file the user may write in a folder they may not (no temporary can be made beside it):
+    // written in place, as any program would. A failure partway then leaves it incomplete, and
+    // the failure says so.
+    struct stat target = {};
+    if ((reason == EACCES || reason == EPERM) && stat(target_.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
+      const int inPlace = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+      if (inPlace >= 0 && openInPlace(inPlace, error)) {
+        writtenInPlace_ = true;
+        seekable_ = true;
+        return true;
+      }
+    }
+    error = std::strerror(reason);
     return false;
   }
   file_ = fdopen(fd, "wb+");
@@ -233,7 +246,7 @@ bool OutputFile::commit(std::string& error) {
   seekable_ = false;
   if (failure == 0 && !temporary_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0) failure = errno;
   if (failure != 0) {
-    error = std::strerror(failure);
+    error = reasonFor(failure);
     discard();
     return false;
   }
@@ -241,9 +254,16 @@ bool OutputFile::commit(std::string& error) {
   return true;
 }
 
+std::string OutputFile::reasonFor(int failure) const {
+  std::string reason = std::strerror(failure);
+  if (writtenInPlace_) reason += " (written in place, as its folder takes no new file: it is incomplete)";
+  return reason;
+}
+
 void OutputFile::discard() {
   if (file_) std::fclose(file_);
   failure_ = 0;
+  writtenInPlace_ = false;
   seekable_ = false;
   file_ = nullptr;
   if (!temporary_.empty()) unlink(temporary_.c_str());

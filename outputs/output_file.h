@@ -2,7 +2,8 @@
 // a temporary name in the same folder and renamed over the wanted name only at the end, so a
 // failed run leaves whatever file was there before untouched. A device or a FIFO (/dev/null,
 // a pipe to another program) cannot be replaced and is written in place; so is a path that
-// names a descriptor (/dev/stdout, /dev/fd/N), which is written through that descriptor.
+// names a descriptor (/dev/stdout, /dev/fd/N), which is written through that descriptor; and so
+// is a file the user may write in a folder they may not, as any program would write it.
 #pragma once
 
 #include <cstdio>
@@ -30,8 +31,9 @@ class OutputFile {
   bool seekToEnd();
   // Cuts the file to `size` bytes.
   bool truncate(long size);
-  // The first write failure so far (0: none).
+  // The first write failure so far (0: none), and what to say of it.
   int failure() const { return failure_; }
+  std::string failureReason() const { return reasonFor(failure_); }
   // Whether the file can be read back and sought in (a regular file, not a device).
   bool seekable() const { return seekable_; }
   // Flushes and closes, then puts the file in place; false with the reason when any write
@@ -42,11 +44,13 @@ class OutputFile {
 
  private:
   bool openInPlace(int fd, std::string& error);
+  std::string reasonFor(int failure) const;
 
   std::string target_, temporary_;
   std::FILE* file_ = nullptr;
   int failure_ = 0;
   bool seekable_ = false;
+  bool writtenInPlace_ = false;  // a file of the user's, in a folder that takes no temporary
 };
 
 // Creates a new file beside `target` under a name no other file has (".NAME.PID<tag>.part", with

@@ -23,7 +23,7 @@ void SoundFile::onSound(uint64_t at, const int16_t* samples, int frames, int rat
   }
   if (!wav_) return;
   wav_->write(at, samples, frames);
-  if (file_.failure() != 0) failed(std::strerror(file_.failure()));
+  if (file_.failure() != 0) failed(file_.failureReason());
 }
 
 void SoundFile::finish(int64_t endNs) {
@@ -31,7 +31,7 @@ void SoundFile::finish(int64_t endNs) {
   wav_->finish(uint64_t(__int128(endNs) * wav_->rate() / 1'000'000'000));
   std::string reason;
   if (file_.failure() != 0) {
-    failed(std::strerror(file_.failure()));
+    failed(file_.failureReason());
   } else if (!file_.commit(reason)) {
     failed(reason);
   }

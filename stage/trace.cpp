@@ -35,7 +35,7 @@ void putLine(const char* format, ...) {
   const int n = std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
   if (!traceFile.write(line, size_t(n < 0 ? 0 : n < int(sizeof line) ? n : int(sizeof line) - 1))) {
-    traceFailed(std::strerror(traceFile.failure()));
+    traceFailed(traceFile.failureReason());
   }
 }
 

@@ -14,7 +14,7 @@ void PresentLog::failed(const std::string& reason) {
 
 void PresentLog::write(const std::string& line) {
   if (file_.isOpen() && !(file_.write(line.data(), line.size()) && file_.flush())) {
-    failed(std::strerror(file_.failure()));
+    failed(file_.failureReason());
   }
 }
 

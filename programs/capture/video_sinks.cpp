@@ -51,7 +51,7 @@ class RawSink final : public VideoSink {
     if (!error_.empty()) return false;
     limited ? scaler_.rgb(*limited, buffer_) : scaler_.rgb(pixels, palette, buffer_);
     if (output_.write(buffer_.data(), buffer_.size())) return true;
-    error_ = "cannot write " + file_ + ": " + std::strerror(output_.failure());
+    error_ = "cannot write " + file_ + ": " + output_.failureReason();
     return false;
   }
   bool finish(std::string& error) override {

@@ -332,6 +332,52 @@ TEST(RunOutputs, NamesAsLongAsTheFileSystemTakesWork) {
   }
 }
 
+// A file the user may write in a folder they may not is written in place, as any program would;
+// a write that fails partway there says that the file is incomplete.
+TEST(RunOutputs, AWritableFileInAFolderThatIsNotIsWrittenInPlace) {
+  if (!canRunUnprivileged()) GTEST_SKIP() << "cannot run as an unprivileged user";
+  const struct {
+    const char* name;
+    const char* setting;
+    long fileSizeLimit;
+    std::string line;  // empty: written whole
+  } cases[] = {
+      {"trace", "MORVANE_TRACE", -1, ""},
+      {"wav", "MORVANE_WAV", -1, ""},
+      {"wav on a full disk", "MORVANE_WAV", 100'000,
+       "morvane: cannot write the sound file {file}: File too large (written in place, as its folder takes no "
+       "new file: it is incomplete)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = dataFolder(std::string("in-place-") + c.name, {"vt.dat", "intro.xm", "main.xm"});
+    const std::string file = out + "/output";
+    writeFile(file, userBytes);
+    chmod(file.c_str(), 0666);
+    chmod(out.c_str(), 0755);
+    GuardedRun run;
+    run.program = MORVANE_PROGRAM;
+    run.cwd = dataFolder("in-place-data");
+    run.env = {{"MORVANE_CLOCK", "virtual"}, {"MORVANE_SOUND", "rate=8000,mode=mono"}, {c.setting, file}};
+    run.unprivileged = true;
+    run.fileSizeLimit = c.fileSizeLimit;
+    const GuardedResult r = runGuarded(run);
+    EXPECT_FALSE(r.hung);
+    EXPECT_EQ(folderEntries(out), std::vector<std::string>{"output"});
+    if (c.line.empty()) {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, "");
+      const std::string written = readFile(file);
+      EXPECT_EQ(written.substr(0, 4), std::string(c.setting) == "MORVANE_WAV" ? "RIFF" : "1000");
+    } else {
+      std::string line = c.line;
+      line.replace(line.find("{file}"), 6, file);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, line + "\n");
+    }
+  }
+}
+
 // With standard output closed the end text goes nowhere: the WAV and the trace are the same
 // bytes as those of a run with it open.
 TEST(RunOutputs, ClosedStandardOutputLeavesTheOutputFilesAlone) {
