@@ -137,6 +137,11 @@ bool OutputFile::open(const std::string& path, std::string& error) {
   discard();
   target_ = path;
   if (const int named = descriptorBehind(path); named >= 0) {
+    // A descriptor the caller opened for reading (3</file) cannot take the output.
+    if (const int flags = fcntl(named, F_GETFL); flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) {
+      error = "descriptor " + std::to_string(named) + " is open for reading only";
+      return false;
+    }
     // The descriptor itself, shared: the offset and the append mode stay as the caller set them.
     return openInPlace(fcntl(named, F_DUPFD_CLOEXEC, 3), error);
   }

@@ -378,6 +378,15 @@ TEST(RunOutputs, AWritableFileInAFolderThatIsNotIsWrittenInPlace) {
   }
 }
 
+// An output named by a descriptor that is open for reading only says so.
+TEST(RunOutputs, ADescriptorOpenForReadingSaysSo) {
+  const std::string out = dataFolder("read-only-descriptor");
+  EXPECT_EQ(shellOutput("cd '" + out +
+                        "' && env -i PATH=/usr/bin:/bin MORVANE_CLOCK=virtual MORVANE_TRACE=/dev/fd/3 '" +
+                        MORVANE_PROGRAM + "' 3</dev/null 2>&1 >/dev/null; echo \"status $?\""),
+            "morvane: cannot write the trace file /dev/fd/3: descriptor 3 is open for reading only\nstatus 1\n");
+}
+
 // With standard output closed the end text goes nowhere: the WAV and the trace are the same
 // bytes as those of a run with it open.
 TEST(RunOutputs, ClosedStandardOutputLeavesTheOutputFilesAlone) {
