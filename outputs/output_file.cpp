@@ -198,7 +198,7 @@ bool OutputFile::open(const std::string& path, std::string& error) {
   return false;
 }
 
-bool OutputFile::openInPlace(const std::string& path, std::string& error) {
+bool OutputFile::openOwn(const std::string& path, std::string& error) {
   discard();
   target_ = path;
   file_ = std::fopen(path.c_str(), "wb+e");

@@ -20,7 +20,7 @@ class OutputFile {
   bool open(const std::string& path, std::string& error);
   // Opens a regular file that is the caller's own (a temporary it made) and writes it in place:
   // nothing is renamed at the commit, and a discard leaves the file to the caller.
-  bool openInPlace(const std::string& path, std::string& error);
+  bool openOwn(const std::string& path, std::string& error);
   bool isOpen() const { return file_ != nullptr; }
   // Writes all bytes; false once any write failed (the first failure is kept for commit()).
   bool write(const void* bytes, size_t size);

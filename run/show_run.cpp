@@ -5,8 +5,7 @@
 #include "platform/show_main.h"
 
 ShowRun::ShowRun(const RunSettings& settings, Frontend frontend)
-    : settings_(settings),
-      machine_(settings.machine, std::move(frontend.time), std::move(frontend.sound), std::move(frontend.prelude)) {
+    : machine_(settings.machine, std::move(frontend.time), std::move(frontend.sound), std::move(frontend.prelude)) {
   if (settings.flashing == Flashing::Reduced) limiter_ = std::make_unique<FlashLimiter>(frontend.picturesPerSecond);
   if (!settings.shotTimesMs.empty() && frontend.shots) {
     shots_ = frontend.shots(settings.shotsDir, settings.shotTimesMs);

@@ -45,7 +45,6 @@ class ShowRun {
   int finish(int status);
 
  private:
-  RunSettings settings_;
   std::unique_ptr<FlashLimiter> limiter_;
   std::unique_ptr<SoundFile> soundFile_;
   std::unique_ptr<ScanoutObserver> shots_;

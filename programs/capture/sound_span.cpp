@@ -7,7 +7,7 @@ namespace {
 // Opens the file before the writer puts its header into it.
 OutputFile& opened(OutputFile& file, const std::string& path, const std::string& shownAs, std::string& error) {
   std::string reason;
-  if (!file.openInPlace(path, reason)) error = "cannot write " + shownAs + ": " + reason;
+  if (!file.openOwn(path, reason)) error = "cannot write " + shownAs + ": " + reason;
   return file;
 }
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -174,20 +175,21 @@ TEST(Window, F12SaysWhereThePictureWentOrWhyItCouldNot) {
     options.env = {{"DISPLAY", x.display()},
                    {"MORVANE_SOUND", "device=none"},
                    {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0"}};
-    options.signal = SIGTERM;
-    options.signalAfterMs = 8000;
-    options.killAfterMs = 60000;
-    // Once the window shows, F12 is pressed in it (the folder gone first, where it goes).
-    bool pressed = false;
+    options.killAfterMs = 120000;
+    // Once the window shows (however long a busy machine takes), F12 is pressed in it, the folder
+    // gone first where it goes, and the window is closed: the show ends as a key would end the
+    // intro, after the picture was taken.
+    std::atomic<bool> pressed{false}, ended{false};
     std::thread viewer([&] {
-      for (int i = 0; i < 100 && !pressed; ++i) {
+      while (!ended && !pressed) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (!windowShown(x.display(), "morvane")) continue;
         if (folderGone) std::filesystem::remove_all(folder);
-        pressed = pressKeyIn(x.display(), "morvane", "F12");
+        pressed = pressKeyIn(x.display(), "morvane", "F12") && closeWindow(x.display(), "morvane");
       }
     });
     const ProgramRun run = runProgram(options);
+    ended = true;
     viewer.join();
     ASSERT_TRUE(pressed) << "the window never showed";
     EXPECT_FALSE(run.killed);

@@ -58,3 +58,22 @@ bool pressKeyIn(const std::string& display, const std::string& name, const std::
   XCloseDisplay(d);
   return w != 0;
 }
+
+bool closeWindow(const std::string& display, const std::string& name) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  const Window w = findShown(d, DefaultRootWindow(d), name);
+  if (w) {
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, w, False, NoEventMask, &e);
+    XFlush(d);
+  }
+  XCloseDisplay(d);
+  return w != 0;
+}
