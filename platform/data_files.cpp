@@ -6,8 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
+
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -74,4 +79,45 @@ std::string dataFilePath(const char* name) {
     if (exists(path)) return path;
   }
   return name;
+}
+
+namespace {
+
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& items) {
+  std::string list;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) list += i + 1 == items.size() ? " and " : ", ";
+    list += items[i];
+  }
+  return list;
+}
+
+}  // namespace
+
+std::vector<std::string> dataFileProblems() {
+  std::vector<std::string> missing, problems;
+  for (const char* name : showDataFiles) {
+    const std::string path = dataFilePath(name);
+    if (!exists(path)) {
+      missing.push_back(name);
+      continue;
+    }
+    if (std::FILE* file = openRegularFile(path.c_str())) {
+      std::fclose(file);
+      continue;
+    }
+    const int error = errno;
+    const std::string where = path == name ? std::string(name) + " in the current folder" : path;
+    problems.push_back("cannot read " + where + ": " + (error == EINVAL ? "not a regular file" : std::strerror(error)));
+  }
+  if (!missing.empty()) {
+    std::vector<std::string> folders = dataFolders();
+    folders[0] = "the current folder";
+    const bool one = missing.size() == 1;
+    problems.insert(problems.begin(), listed(missing) + (one ? " is" : " are") + " in none of the data folders (" +
+                                          listed(folders) + "); set MORVANE_DATA to the folder that holds " +
+                                          (one ? "it" : "them"));
+  }
+  return problems;
 }

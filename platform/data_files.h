@@ -15,3 +15,11 @@ std::string dataFilePath(const char* name);
 
 // The folders looked in, in that order (each without a trailing slash; "." for the current one).
 std::vector<std::string> dataFolders();
+
+// The show's data files, in the order it first needs them.
+inline constexpr const char* showDataFiles[] = {"intro.xm", "vt.dat", "main.xm"};
+
+// Why the show's data files cannot be read, in lines for a person: one for those in none of the
+// folders (naming the folders, and MORVANE_DATA as the way to give another), then one for each
+// found where it cannot be opened as a regular file (with that reason). None when all open.
+std::vector<std::string> dataFileProblems();

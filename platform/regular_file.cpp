@@ -9,13 +9,13 @@
 #include <cerrno>
 
 namespace {
-void (*dataFileWait)(const char* path) = nullptr;
+void (*beforeOpen)(const char* path) = nullptr;
 }  // namespace
 
-void setDataFileWait(void (*wait)(const char* path)) { dataFileWait = wait; }
+void setBeforeDataFileOpen(void (*before)(const char* path)) { beforeOpen = before; }
 
 std::FILE* openRegularFile(const char* path) {
-  if (dataFileWait) dataFileWait(path);
+  if (beforeOpen) beforeOpen(path);
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return nullptr;
   struct stat st = {};

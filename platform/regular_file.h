@@ -8,6 +8,8 @@
 // (errno then tells which).
 std::FILE* openRegularFile(const char* path);
 
-// A host whose data files may still be on their way (a web page downloading them) waits here
-// until the file at `path` is there or known to be missing; the open then goes on as usual.
-void setDataFileWait(void (*wait)(const char* path));
+// A host's word before each data file is opened at `path`: a web page, whose data files may still
+// be on their way, waits there until the file is there or known to be missing; the native program
+// says before the first open which of the show's data files it will not be able to read. The open
+// then goes on as usual.
+void setBeforeDataFileOpen(void (*before)(const char* path));

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "hosts/native/break_signals.h"
+#include "hosts/native/data_files_notice.h"
 #include "hosts/native/native_frontend.h"
 #include "hosts/sdl/sdl_backend.h"
 #include "hosts/start/host_sound.h"
@@ -73,6 +74,7 @@ int runVirtualPc(int argc, char** argv, int (*showMain)(int, char**)) {
     std::fprintf(stderr, "morvane: %s\n", error.c_str());
     return 1;
   }
+  sayUnreadableDataFilesBeforeFirstOpen();
   if (!settings.machine.virtualTime) {
     if (!settings.machine.keyTimesMs.empty() || !settings.wavPath.empty()) {
       std::fputs("morvane: MORVANE_KEYS and MORVANE_WAV need MORVANE_CLOCK=virtual\n", stderr);

@@ -56,7 +56,7 @@ int runOnPage(int argc, char** argv, int (*showMain)(int, char**)) {
     return std::make_unique<FrameSums>(timesMs);
   };
   ShowRun run(settings, std::move(frontend));
-  setDataFileWait(waitForPageFile);
+  setBeforeDataFileOpen(waitForPageFile);
   running = &run.machine();
   WebScreen screen(run.limiter());
   activeLimiter = run.limiter();

@@ -135,4 +135,55 @@ TEST_F(DataLookup, AnEntryThatCannotBeReadStillEndsTheSearch) {
   EXPECT_EQ(dataFilePath("main.xm"), "main.xm");
 }
 
+// What a person is told of the show's data files: those found nowhere together, with the folders
+// looked in and MORVANE_DATA; one found where it cannot be read, with its own reason.
+TEST_F(DataLookup, ProblemsSayWhereTheFilesWereLookedForOrWhyOneCannotBeRead) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;  // in the current folder; "name/" a folder of that name
+    std::vector<std::string> expected;
+  };
+  const std::string folders = "(the current folder, " + at("home") + "/.local/share/morvane and " + at("sys1") +
+                              "/morvane); set MORVANE_DATA to the folder that holds ";
+  const std::vector<Case> cases = {
+      {"all readable", {"intro.xm", "vt.dat", "main.xm"}, {}},
+      {"one missing", {"intro.xm", "vt.dat"}, {"main.xm is in none of the data folders " + folders + "it"}},
+      {"all missing", {}, {"intro.xm, vt.dat and main.xm are in none of the data folders " + folders + "them"}},
+      {"a folder and a missing one",
+       {"intro.xm/", "vt.dat"},
+       {"main.xm is in none of the data folders " + folders + "it",
+        "cannot read intro.xm in the current folder: Is a directory"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    freshTree();
+    setenv("HOME", at("home").c_str(), 1);
+    setenv("XDG_DATA_DIRS", at("sys1").c_str(), 1);
+    for (const std::string& f : c.files) {
+      if (f.ends_with('/')) {
+        fs::create_directory(root_ / "here" / f);
+      } else {
+        put("here", f);
+      }
+    }
+    std::vector<std::string> problems = dataFileProblems();
+    // The install's own folder beside the test program is looked in too; it holds none of them.
+    for (std::string& p : problems) {
+      const std::string exe = fs::read_symlink("/proc/self/exe").parent_path().string() + "/../share/morvane, ";
+      if (const size_t at = p.find(exe); at != std::string::npos) p.erase(at, exe.size());
+    }
+    EXPECT_EQ(problems, c.expected);
+  }
+  // Unreadable for its permissions (not as root, which reads it anyway).
+  if (geteuid() != 0) {
+    freshTree();
+    put("here", "intro.xm");
+    put("here", "main.xm");
+    const std::string archive = put("sys1/morvane", "vt.dat");
+    setenv("XDG_DATA_DIRS", at("sys1").c_str(), 1);
+    chmod(archive.c_str(), 0);
+    EXPECT_EQ(dataFileProblems(), std::vector<std::string>{"cannot read " + archive + ": Permission denied"});
+  }
+}
+
 }  // namespace

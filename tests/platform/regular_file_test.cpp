@@ -30,7 +30,7 @@ TEST(DataFileWait, AFileThatArrivesDuringTheWaitIsOpenedOneThatDoesNotIsMissing)
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string comes = (dir / "main.xm").string(), never = (dir / "intro.xm").string();
-  setDataFileWait(waitForArrival);
+  setBeforeDataFileOpen(waitForArrival);
   arriving = comes;
 
   std::FILE* f = openRegularFile(comes.c_str());
@@ -44,7 +44,7 @@ TEST(DataFileWait, AFileThatArrivesDuringTheWaitIsOpenedOneThatDoesNotIsMissing)
   EXPECT_EQ(errno, ENOENT);
   EXPECT_EQ(waitedFor, (std::vector<std::string>{comes, never}));
 
-  setDataFileWait(nullptr);
+  setBeforeDataFileOpen(nullptr);
   waitedFor.clear();
   f = openRegularFile(comes.c_str());
   ASSERT_NE(f, nullptr);

@@ -25,22 +25,26 @@ struct DataCase {
   Kind kind;
   std::string says;  // in the show's text
   int status;
+  std::string why;  // on stderr, before the show reads its data: why the file cannot be read
 };
 
 TEST(DataFiles, OnlyARegularFileOfTheRightKindIsRead) {
   const std::string archive = "File corrupted/Missing: vt.dat";
+  const auto notRegular = [](const char* file) {
+    return "morvane: cannot read " + std::string(file) + " in the current folder: not a regular file\n";
+  };
   const std::vector<DataCase> cases = {
-      {"vt.dat", Kind::Fifo, archive, 1},
-      {"vt.dat", Kind::Zero, archive, 1},
-      {"vt.dat", Kind::Random, archive, 1},
-      {"vt.dat", Kind::Folder, archive, 1},
-      {"vt.dat", Kind::Longer, "Shutdown code:0", 0},
-      {"vt.dat", Kind::Shorter, archive, 1},
-      {"vt.dat", Kind::Noise, "Shutdown code:0", 0},
-      {"intro.xm", Kind::Fifo, "Music error: cannot read the song file (intro.xm)", 1},
-      {"intro.xm", Kind::Zero, "Music error: cannot read the song file (intro.xm)", 1},
-      {"main.xm", Kind::Fifo, "Music error: cannot read the song file (main.xm)", 1},
-      {"main.xm", Kind::Random, "Music error: cannot read the song file (main.xm)", 1},
+      {"vt.dat", Kind::Fifo, archive, 1, notRegular("vt.dat")},
+      {"vt.dat", Kind::Zero, archive, 1, notRegular("vt.dat")},
+      {"vt.dat", Kind::Random, archive, 1, notRegular("vt.dat")},
+      {"vt.dat", Kind::Folder, archive, 1, "morvane: cannot read vt.dat in the current folder: Is a directory\n"},
+      {"vt.dat", Kind::Longer, "Shutdown code:0", 0, ""},
+      {"vt.dat", Kind::Shorter, archive, 1, ""},
+      {"vt.dat", Kind::Noise, "Shutdown code:0", 0, ""},
+      {"intro.xm", Kind::Fifo, "Music error: cannot read the song file (intro.xm)", 1, notRegular("intro.xm")},
+      {"intro.xm", Kind::Zero, "Music error: cannot read the song file (intro.xm)", 1, notRegular("intro.xm")},
+      {"main.xm", Kind::Fifo, "Music error: cannot read the song file (main.xm)", 1, notRegular("main.xm")},
+      {"main.xm", Kind::Random, "Music error: cannot read the song file (main.xm)", 1, notRegular("main.xm")},
   };
   int n = 0;
   for (const DataCase& c : cases) {
@@ -76,7 +80,7 @@ TEST(DataFiles, OnlyARegularFileOfTheRightKindIsRead) {
     EXPECT_FALSE(r.hung);
     EXPECT_EQ(r.status, c.status);
     EXPECT_TRUE(r.out.ends_with(c.says)) << r.out;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, c.why);
   }
 }
 
@@ -111,6 +115,42 @@ TEST(DataFiles, BytesAfterTheSongAreNeverRead) {
     EXPECT_TRUE(r.out.ends_with(endText(0))) << r.out;
   }
   fs::remove(song);
+}
+
+// Data the program cannot find is said on stderr before the show reads any, with the folders it
+// looked in and MORVANE_DATA, beside the show's own message when it comes to the file: a missing
+// main.xm, needed only after the intro, is said even by a run that a key ends in the intro.
+TEST(DataFiles, WhatCannotBeFoundIsSaidAtOnceWithWhereItWasLookedFor) {
+  struct Case {
+    std::vector<std::string> leftOut;
+    std::string missing;  // as the line names them
+    std::string says;     // the end of the show's text
+    int status;
+  };
+  const Case cases[] = {
+      {{"vt.dat", "intro.xm", "main.xm"},
+       "intro.xm, vt.dat and main.xm are",
+       "Music error: cannot read the song file (intro.xm)",
+       1},
+      {{"main.xm"}, "main.xm is", endText(0), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    GuardedRun run;
+    run.program = MORVANE_PROGRAM;
+    run.cwd = dataFolder("missing-" + std::to_string(c.leftOut.size()), c.leftOut);
+    run.env = {{"MORVANE_CLOCK", "virtual"}, {"MORVANE_KEYS", "3000"}, {"MORVANE_SOUND", "rate=8000,mode=mono"}};
+    const GuardedResult r = runGuarded(run);
+    EXPECT_FALSE(r.hung);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(r.out.ends_with(c.says)) << r.out;
+    EXPECT_TRUE(r.err.starts_with("morvane: " + c.missing + " in none of the data folders (the current folder, "))
+        << r.err;
+    EXPECT_TRUE(r.err.ends_with("; set MORVANE_DATA to the folder that holds " +
+                                std::string(c.leftOut.size() == 1 ? "it" : "them") + "\n"))
+        << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
 }
 
 }  // namespace
