@@ -2,7 +2,9 @@
 // runs on its own thread. They share the newest scanned-out picture (the mailbox), the display
 // mode and the machine's key and break flags. Keys go to the show except the window's own (F11
 // and Alt+Enter for full screen, F12 for a screenshot) and modifiers alone; closing the window is
-// a break. With reduced flashing the mailbox hands over what the flash limiter shows.
+// a break, and so is the window's loss (destroyed by another client, or the display gone), which
+// the run also says on stderr. With reduced flashing the mailbox hands over what the flash
+// limiter shows.
 #include <SDL.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -19,7 +21,7 @@
 #include "hosts/sdl/present_log.h"
 #include "hosts/sdl/sdl_backend.h"
 #include "hosts/sdl/window_presenter.h"
-#include "hosts/sdl/x_error_filter.h"
+#include "hosts/sdl/x_connection_watch.h"
 #include "run/show_run.h"
 
 namespace {
@@ -67,7 +69,7 @@ bool runInWindow(const RunSettings& settings, HostSoundFactory sound, int argc, 
   // In place before SDL's video starts: SDL keeps the handler it finds then and puts it back
   // before it closes its connections to the X server at the end, which is when the errors of
   // the last wake-ups are read. Harmless on any other driver, since only Xlib calls it.
-  XErrorFilter xErrors;
+  XConnectionWatch x;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why = SDL_GetError();
     return false;
@@ -86,6 +88,7 @@ bool runInWindow(const RunSettings& settings, HostSoundFactory sound, int argc, 
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       return false;
     }
+    x.watch(window->window());
     ShowRun run(settings, nativeFrontend(false, std::move(sound)));
     VirtualPc& machine = run.machine();
     PictureMailbox mailbox(SDL_RegisterEvents(1), run.limiter());
@@ -112,6 +115,19 @@ bool runInWindow(const RunSettings& settings, HostSoundFactory sound, int argc, 
     auto limited = std::make_unique<RgbPicture>();
     bool haveLatest = false;
     while (!showDone.load()) {
+      if (x.displayLost() || x.windowGone()) {
+        // Nothing more can be shown: the show ends as when the window is closed, and this thread
+        // asks nothing more of the window system (with the display gone, every call would fail).
+        std::fflush(stdout);
+        if (x.displayLost()) {
+          std::fprintf(stderr, "morvane: the connection to the display %s was lost; the show ends\n",
+                       x.lostDisplay().c_str());
+        } else {
+          std::fputs("morvane: the window was destroyed by another program; the show ends\n", stderr);
+        }
+        machine.requestBreak();
+        break;
+      }
       // Woken by the window system, a new picture, a change of video mode or the show's end; the
       // timeout is only a safety net.
       SDL_Event e;
@@ -151,6 +167,14 @@ bool runInWindow(const RunSettings& settings, HostSoundFactory sound, int argc, 
     show.join();
     removeBreakSignals();
     status = run.finish(showStatus);
+    if (x.displayLost()) {
+      // The run is complete, its files in place, and it failed to show what it should. What was
+      // the window needs no closing: the server that held it is gone, and the calls that close
+      // it could only fail.
+      (void)window.release();
+      status = 1;
+      return true;
+    }
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();

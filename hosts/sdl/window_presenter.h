@@ -30,6 +30,7 @@ class WindowPresenter {
   // Opens the window, hidden; false with the reason in `why`.
   bool open(std::string& why);
   const std::string& description() const { return description_; }
+  SDL_Window* window() const { return window_; }
 
   void setVisible(bool visible);
   bool visible() const { return visible_; }

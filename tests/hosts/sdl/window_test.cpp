@@ -204,4 +204,57 @@ TEST(Window, F12SaysWhereThePictureWentOrWhyItCouldNot) {
   }
 }
 
+// The window lost under the show, by another client destroying it or by the X server going away,
+// ends the show as closing the window does: its end text, its trace completed and put in place,
+// one line on stderr. The lost server is also a failure of the run (status 1).
+TEST(Window, ALostWindowOrDisplayEndsTheShowTheOrderlyWay) {
+  struct Case {
+    const char* what;
+    bool serverGone;
+    int status;
+  };
+  for (const Case& c : {Case{"destroyed by another client", false, 0}, Case{"the server gone", true, 1}}) {
+    SCOPED_TRACE(c.what);
+    XvfbDisplay x;
+    std::string why;
+    if (!x.start(why)) GTEST_SKIP() << why;
+    const std::string folder = dataFolder(c.serverGone ? "display-lost" : "window-destroyed");
+    ProgramOptions options;
+    options.cwd = folder;
+    options.env = {{"DISPLAY", x.display()},
+                   {"MORVANE_SOUND", "device=none"},
+                   {"MORVANE_TRACE", "t.txt"},
+                   {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0"}};
+    options.killAfterMs = 120000;
+    std::atomic<bool> lost{false}, ended{false};
+    std::thread other([&] {
+      while (!ended && !lost) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!windowShown(x.display(), "morvane")) continue;
+        // A moment of pictures first, so that the next ones go to what is gone.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (c.serverGone) {
+          x.stop();
+          lost = true;
+        } else {
+          lost = destroyWindow(x.display(), "morvane");
+        }
+      }
+    });
+    const ProgramRun run = runProgram(options);
+    ended = true;
+    other.join();
+    ASSERT_TRUE(lost) << "the window never showed";
+    EXPECT_FALSE(run.killed);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_TRUE(run.out.ends_with("Shutdown code:0")) << run.out;
+    EXPECT_EQ(run.err, c.serverGone
+                           ? "morvane: the connection to the display " + x.display() + " was lost; the show ends\n"
+                           : "morvane: the window was destroyed by another program; the show ends\n");
+    EXPECT_TRUE(readFile(folder + "/t.txt").ends_with("shutdown 0\n"));
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      EXPECT_FALSE(entry.path().filename().string().ends_with(".part")) << entry.path();
+  }
+}
+
 }  // namespace

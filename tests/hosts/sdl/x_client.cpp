@@ -77,3 +77,15 @@ bool closeWindow(const std::string& display, const std::string& name) {
   XCloseDisplay(d);
   return w != 0;
 }
+
+bool destroyWindow(const std::string& display, const std::string& name) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  const Window w = findShown(d, DefaultRootWindow(d), name);
+  if (w) {
+    XDestroyWindow(d, w);
+    XSync(d, False);
+  }
+  XCloseDisplay(d);
+  return w != 0;
+}

@@ -12,3 +12,6 @@ bool pressKeyIn(const std::string& display, const std::string& name, const std::
 // Asks the shown window named `name` to close, as the window manager's close button does (the
 // WM_DELETE_WINDOW message); false when there is none. Sent after a key, it arrives after it.
 bool closeWindow(const std::string& display, const std::string& name);
+// Destroys the shown window named `name` from this client, as `xdotool windowclose` does; false
+// when there is none.
+bool destroyWindow(const std::string& display, const std::string& name);

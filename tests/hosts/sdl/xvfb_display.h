@@ -44,10 +44,13 @@ class XvfbDisplay {
     display_ = ":" + number;
     return true;
   }
-  ~XvfbDisplay() {
+  ~XvfbDisplay() { stop(); }
+  // Stops the server, as one that is shut down or crashes under its clients.
+  void stop() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
+      pid_ = -1;
     }
   }
   const std::string& display() const { return display_; }

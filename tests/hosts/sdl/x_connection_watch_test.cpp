@@ -1,6 +1,6 @@
-// The window's X error filter on a private Xvfb display: a wake-up message to a window that is
+// The window's X connection watch on a private Xvfb display: a wake-up message to a window that is
 // gone is dropped, every other error still reaches the handler installed before it, and that
-// handler is back in place when the filter ends; installed before SDL's video starts, it is still
+// handler is back in place when the watch ends; installed before SDL's video starts, it is still
 // in force after SDL's video has ended, when SDL reads the last errors of its connections.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "hosts/sdl/x_error_filter.h"
+#include "hosts/sdl/x_connection_watch.h"
 #include "hosts/sdl/xvfb_display.h"
 
 namespace {
@@ -41,7 +41,7 @@ void sendWakeUp(Display* display, ::Window window) {
   XSendEvent(display, window, False, NoEventMask, &event);
 }
 
-TEST(XErrorFilter, DropsOnlyWakeUpsToGoneWindowsAndPassesTheRestOn) {
+TEST(XConnectionWatch, DropsOnlyWakeUpsToGoneWindowsAndPassesTheRestOn) {
   XvfbDisplay x;
   std::string why;
   if (!x.start(why)) GTEST_SKIP() << why;
@@ -50,7 +50,7 @@ TEST(XErrorFilter, DropsOnlyWakeUpsToGoneWindowsAndPassesTheRestOn) {
   const XErrorHandler before = XSetErrorHandler(&record);
   seen.clear();
   {
-    XErrorFilter filter;
+    XConnectionWatch filter;
     const ::Window gone = goneWindow(display);
     sendWakeUp(display, gone);
     XSync(display, False);
@@ -71,7 +71,7 @@ TEST(XErrorFilter, DropsOnlyWakeUpsToGoneWindowsAndPassesTheRestOn) {
   XCloseDisplay(display);
 }
 
-TEST(XErrorFilter, InstalledBeforeSdlsVideoItOutlastsSdlsOwnHandler) {
+TEST(XConnectionWatch, InstalledBeforeSdlsVideoItOutlastsSdlsOwnHandler) {
   XvfbDisplay x;
   std::string why;
   if (!x.start(why)) GTEST_SKIP() << why;
@@ -82,7 +82,7 @@ TEST(XErrorFilter, InstalledBeforeSdlsVideoItOutlastsSdlsOwnHandler) {
   const XErrorHandler before = XSetErrorHandler(&record);
   seen.clear();
   {
-    XErrorFilter filter;
+    XConnectionWatch filter;
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_Quit();
     // What SDL's closing connections read at this point: a wake-up to its window, gone.
