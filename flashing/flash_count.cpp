@@ -16,14 +16,25 @@ int FlashCount::lastAfter(bool up, bool down, int last) {
   return last;
 }
 
+int FlashCount::remembered(int last, uint64_t at) const {
+  return last != 0 && next_ - at < uint64_t(perSecond_) ? last : 0;
+}
+
 CountedTransitions FlashCount::wouldCount(const LargeTransitions& large) const {
-  return {counted(large.up, large.down, lastGeneral_), counted(large.redUp, large.redDown, lastRed_)};
+  return {counted(large.up, large.down, remembered(lastGeneral_, lastGeneralAt_)),
+          counted(large.redUp, large.redDown, remembered(lastRed_, lastRedAt_))};
 }
 
 void FlashCount::add(const LargeTransitions& large) {
   const CountedTransitions n = wouldCount(large);
-  lastGeneral_ = lastAfter(large.up, large.down, lastGeneral_);
-  lastRed_ = lastAfter(large.redUp, large.redDown, lastRed_);
+  if (large.up || large.down) {
+    lastGeneral_ = lastAfter(large.up, large.down, remembered(lastGeneral_, lastGeneralAt_));
+    lastGeneralAt_ = next_;
+  }
+  if (large.redUp || large.redDown) {
+    lastRed_ = lastAfter(large.redUp, large.redDown, remembered(lastRed_, lastRedAt_));
+    lastRedAt_ = next_;
+  }
   const uint64_t now = next_++;
   for (int i = 0; i < n.general; ++i) general_.push_back(now);
   for (int i = 0; i < n.red; ++i) red_.push_back(now);

@@ -12,25 +12,29 @@ int countFrom(const std::deque<uint64_t>& times, uint64_t from) {
 
 }  // namespace
 
-bool FlashLimiter::allows(const LargeTransitions& large) const {
-  const CountedTransitions added = count_.wouldCount(large);
-  const uint64_t now = count_.refreshes();
-  const uint64_t perSecond = uint64_t(count_.perSecond());
+bool FlashLimiter::allows(const FlashCount& count, const LargeTransitions& large, int transitionGap) {
+  const CountedTransitions added = count.wouldCount(large);
+  const uint64_t now = count.refreshes();
+  const uint64_t perSecond = uint64_t(count.perSecond());
   const uint64_t from = now + 1 >= perSecond ? now + 1 - perSecond : 0;
-  if (added.red > 0 && countFrom(count_.redTimes(), from) + added.red > redTransitionsPerSecond) return false;
+  if (added.red > 0 && countFrom(count.redTimes(), from) + added.red > maxRedTransitionsPerSecond) return false;
   if (added.general > 0) {
-    const int inSecond = countFrom(count_.generalTimes(), from);
-    if (inSecond + added.general > transitionsPerSecond) return false;
-    if (inSecond >= 2 && now - count_.generalTimes().back() < uint64_t(transitionGap_)) return false;
+    const int inSecond = countFrom(count.generalTimes(), from);
+    if (inSecond + added.general > maxTransitionsPerSecond) return false;
+    if (inSecond >= 2 && now - count.generalTimes().back() < uint64_t(transitionGap)) return false;
   }
   return true;
 }
 
+bool FlashLimiter::allows(const ReadingTransitions& made) const {
+  return allows(readings_.fields(), made.fields, transitionGap_) &&
+         allows(readings_.whole(), made.whole, transitionGap_);
+}
+
 bool FlashLimiter::tryShow(const RgbPicture& picture) {
-  const LargeTransitions large = meter_.measure(picture);
-  if (!allows(large)) return false;
-  meter_.keep();
-  count_.add(large);
+  const ReadingTransitions made = readings_.measure(picture);
+  if (!allows(made)) return false;
+  readings_.add(made);
   if (&picture != &shown_) shown_ = picture;
   return true;
 }
@@ -44,16 +48,14 @@ const RgbPicture& FlashLimiter::next(const RgbPicture& input) {
   while (refused - allowed > 16) {
     const int weight = (allowed + refused) / 2;
     blendPictures(shown_, input, weight, candidate_);
-    if (allows(meter_.measure(candidate_))) {
+    if (allows(readings_.measure(candidate_))) {
       allowed = weight;
     } else {
       refused = weight;
     }
   }
   blendPictures(shown_, input, allowed, candidate_);
-  const LargeTransitions large = meter_.measure(candidate_);
-  meter_.keep();
-  count_.add(large);
+  readings_.add(readings_.measure(candidate_));
   shown_ = candidate_;
   return shown_;
 }

@@ -5,25 +5,14 @@
 #include <array>
 #include <cmath>
 
+#include "flashing/pixel_light.h"
+
 namespace {
 
 enum Mark : uint8_t { markUp = 1, markDown = 2, markRedUp = 4, markRedDown = 8 };
 
 constexpr float luminanceStep = 0.1f, darkerBelow = 0.8f;
 constexpr float redStep = 20.0f, noLimit = 1e9f;
-
-// sRGB components 0..255 made linear, as the relative luminance definition does.
-const std::array<float, 256>& linearTable() {
-  static const std::array<float, 256> table = [] {
-    std::array<float, 256> t{};
-    for (int i = 0; i < 256; ++i) {
-      const double c = i / 255.0;
-      t[size_t(i)] = float(c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
-    }
-    return t;
-  }();
-  return table;
-}
 
 // One pixel's value against its tracker: the transition it makes (+1, -1 or 0) and its new state.
 template <typename Tracker>
@@ -58,7 +47,6 @@ FlashMeter::FlashMeter()
       integral_(size_t(pictureWidth + 1) * (pictureHeight + 1)) {}
 
 LargeTransitions FlashMeter::measure(const RgbPicture& picture) {
-  const std::array<float, 256>& linear = linearTable();
   std::array<int, 4> totals{};
   for (size_t i = 0; i < size_t(picturePixels); ++i) {
     // A pixel as it was in the picture kept last makes no transition and keeps its state.
@@ -69,10 +57,8 @@ LargeTransitions FlashMeter::measure(const RgbPicture& picture) {
       marks_[i] = 0;
       continue;
     }
-    const float r = linear[picture[i * 3]], g = linear[picture[i * 3 + 1]], b = linear[picture[i * 3 + 2]];
-    const float lum = 0.2126f * r + 0.7152f * g + 0.0722f * b;
-    const float sum = r + g + b;
-    const float redness = sum > 0 && r >= 0.8f * sum ? std::max(0.0f, (r - g - b) * 320.0f) : 0.0f;
+    const PixelLight light = pixelLight(&picture[i * 3]);
+    const float lum = light.luminance, redness = light.red;
     if (!started_) {
       nextLuminance_[i] = {lum, lum, 0};
       nextRed_[i] = {redness, redness, 0};

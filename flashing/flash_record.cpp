@@ -3,18 +3,20 @@
 
 #include <algorithm>
 
-void FlashRecord::add(const FlashCount& count) {
-  const WorstSecond now{count.flashesInSecond(), count.redFlashesInSecond()};
+void FlashRecord::add(const FlashReadings& readings) {
+  const WorstSecond now{readings.flashesInSecond(), readings.redFlashesInSecond()};
   seconds_.push_back(now);
-  if (!count.overLimits()) return;
+  if (!readings.overLimits()) return;
   FlashSpan span{UINT64_MAX, 0, now.flashes, now.redFlashes};
   auto cover = [&span](const std::deque<uint64_t>& times) {
     if (times.empty()) return;
     span.first = std::min(span.first, times.front());
     span.last = std::max(span.last, times.back());
   };
-  if (now.flashes > maxFlashesPerSecond) cover(count.generalTimes());
-  if (now.redFlashes > maxRedFlashesPerSecond) cover(count.redTimes());
+  for (const FlashCount* count : {&readings.fields(), &readings.whole()}) {
+    if (count->generalInSecond() > maxTransitionsPerSecond) cover(count->generalTimes());
+    if (count->redInSecond() > maxRedTransitionsPerSecond) cover(count->redTimes());
+  }
   if (!spans_.empty() && span.first <= spans_.back().last + 1) {
     FlashSpan& open = spans_.back();
     open.last = std::max(open.last, span.last);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "flashing/flash_count.h"
+#include "flashing/flash_readings.h"
 
 struct FlashSpan {
   uint64_t first = 0, last = 0;  // refreshes
@@ -19,8 +19,8 @@ struct WorstSecond {
 
 class FlashRecord {
  public:
-  // After each FlashCount::add.
-  void add(const FlashCount& count);
+  // After each FlashReadings::add.
+  void add(const FlashReadings& readings);
 
   uint64_t refreshes() const { return seconds_.size(); }
   const std::vector<FlashSpan>& spans() const { return spans_; }

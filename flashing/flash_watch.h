@@ -2,9 +2,8 @@
 // viewer with reduced flashing sees them (through the flash limiter).
 #pragma once
 
-#include "flashing/flash_count.h"
 #include "flashing/flash_limiter.h"
-#include "flashing/flash_meter.h"
+#include "flashing/flash_readings.h"
 #include "flashing/flash_record.h"
 #include "flashing/rgb_picture.h"
 #include "platform/host.h"
@@ -12,17 +11,15 @@
 // Measures one sequence of pictures.
 class FlashAnalysis {
  public:
+  explicit FlashAnalysis(int perSecond = refreshesPerSecond) : readings_(perSecond) {}
   void add(const RgbPicture& picture) {
-    const LargeTransitions large = meter_.measure(picture);
-    meter_.keep();
-    count_.add(large);
-    record_.add(count_);
+    readings_.add(readings_.measure(picture));
+    record_.add(readings_);
   }
   const FlashRecord& record() const { return record_; }
 
  private:
-  FlashMeter meter_;
-  FlashCount count_;
+  FlashReadings readings_;
   FlashRecord record_;
 };
 

@@ -80,7 +80,7 @@ TEST(FlashLimiter, PassesPicturesWithinTheLimitsAsTheyAre) {
          return filled(level, level, level);
        }},
       {"small blinking square", blink(filled(255, 255, 255, 10), dark, 2, 2)},
-      {"three flashes a second", blink(filled(128, 128, 128), dark, 12, 11)},
+      {"three flashes a second", blink(filled(128, 128, 128), dark, 12, 12)},
       {"one quick flash", [](int n) { return n >= 100 && n < 103 ? bright : dark; }},
   };
   for (const auto& c : cases) {

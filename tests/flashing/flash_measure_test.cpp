@@ -30,6 +30,18 @@ RgbPicture picture(Colour background, Colour box = black, int x0 = 0, int y0 = 0
   return p;
 }
 
+// Every fifth column `stripe`, the rest `background`.
+RgbPicture stripes(Colour stripe, Colour background) {
+  RgbPicture p;
+  for (size_t i = 0; i < size_t(picturePixels); ++i) {
+    const Colour c = i % pictureWidth % 5 == 0 ? stripe : background;
+    p[i * 3] = c.r;
+    p[i * 3 + 1] = c.g;
+    p[i * 3 + 2] = c.b;
+  }
+  return p;
+}
+
 // Refresh n's picture of a sequence.
 using Sequence = std::function<RgbPicture(int)>;
 
@@ -68,23 +80,48 @@ TEST(FlashMeasure, CountsFlashesOfSyntheticSequences) {
        210,
        {10, 0},
        1},
-      // Black to white and back over 4 s: one rise, one fall.
+      // Black to white and back over 4 s: one rise, one fall, two seconds apart: a flash begun
+      // in each second, which is within the limits.
       {"slow fade",
        [](int n) {
          const int level = n < 140 ? n * 255 / 139 : (279 - n) * 255 / 139;
          return picture({uint8_t(level), uint8_t(level), uint8_t(level)});
        },
        280,
-       {0, 0},
+       {1, 0},
        0},
       // Saturated red and black at 2 Hz: 2 general flashes (red's luminance is 0.21), 2 red.
       {"red blink at 2 Hz", blink(picture(red), dark, 18, 17), 140, {2, 2}, 1},
       // Light grey to white and back: a change over 0.1, but the darker state is above 0.8.
       {"swing among bright colours", blink(picture({240, 240, 240}), bright, 4, 3), 140, {0, 0}, 0},
-      // Grey and black, 3 a second: at the limit, not over it.
-      {"three flashes a second", blink(picture(grey), dark, 12, 11), 140, {3, 0}, 0},
+      // Grey and black, 70/24 a second: at most 6 transitions in any second, at the limit.
+      {"three flashes a second", blink(picture(grey), dark, 12, 12), 140, {3, 0}, 0},
+      // 70/23 a second: some seconds hold 7 transitions, a fourth flash begun.
+      {"a little over three a second", blink(picture(grey), dark, 12, 11), 140, {4, 0}, 1},
+      // Half the screen turns white, and 90 refreshes later the other half too, then the whole
+      // screen blinks: 3 flashes in that second after the second rise, which counts although it
+      // follows a rise, as it comes more than a second after it: 7 transitions, a fourth flash.
+      {"a rise more than a second after a rise",
+       [=](int n) {
+         if (n < 10) return dark;
+         if (n < 100) return picture(black, white, 0, 0, 160, 200);
+         if (n < 103 || n >= 121) return bright;
+         return (n - 103) / 3 % 2 == 0 ? dark : bright;
+       },
+       210,
+       {4, 0},
+       1},
+      // Every fifth column swings between black and white, and every other pixel a little with
+      // it: a fifth of any field is under the quarter that makes a transition pixel by pixel,
+      // but the whole picture's mean swings by 0.2, all of it changing, at 10 Hz.
+      {"thin stripes swinging over a faint swing",
+       blink(stripes(white, {31, 31, 31}), stripes(black, {30, 30, 30}), 4, 3),
+       140,
+       {10, 0},
+       1},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     const FlashRecord record = measure(c.sequence, c.refreshes);
     EXPECT_EQ(record.worst().flashes, c.worst.flashes) << c.name;
     EXPECT_EQ(record.worst().redFlashes, c.worst.redFlashes) << c.name;
