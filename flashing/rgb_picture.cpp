@@ -23,3 +23,17 @@ void blendPictures(const RgbPicture& from, const RgbPicture& to, int weight, Rgb
     out[i] = uint8_t((int(from[i]) * (256 - weight) + int(to[i]) * weight + 128) >> 8);
   }
 }
+
+void lessRed(const RgbPicture& from, int weight, RgbPicture& out) {
+  for (size_t i = 0; i < size_t(picturePixels); ++i) {
+    const int r = from[i * 3], g = from[i * 3 + 1], b = from[i * 3 + 2];
+    if (r <= g + b) {
+      out[i * 3] = uint8_t(r), out[i * 3 + 1] = uint8_t(g), out[i * 3 + 2] = uint8_t(b);
+      continue;
+    }
+    const int grey = (r * 54 + g * 183 + b * 19 + 128) >> 8;
+    out[i * 3] = uint8_t((r * (256 - weight) + grey * weight + 128) >> 8);
+    out[i * 3 + 1] = uint8_t((g * (256 - weight) + grey * weight + 128) >> 8);
+    out[i * 3 + 2] = uint8_t((b * (256 - weight) + grey * weight + 128) >> 8);
+  }
+}

@@ -18,3 +18,8 @@ void scanoutToRgb(const Scanout& scanout, RgbPicture& out);
 
 // from + (to - from) * weight / 256 per component, rounded; weight 0..256.
 void blendPictures(const RgbPicture& from, const RgbPicture& to, int weight, RgbPicture& out);
+
+// `from` with its reddish pixels (red above green and blue together) taken toward the grey of
+// their luma by `weight` / 256 (0..256), the others as they are: less saturated red, about the same
+// light.
+void lessRed(const RgbPicture& from, int weight, RgbPicture& out);

@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
   if (full) printSpans("full", watch.full(), reduced ? &watch.reduced() : nullptr);
   if (reduced) {
     printSpans("reduced", watch.reduced(), nullptr);
-    std::printf("reduced flashing held back %llu refreshes (blended toward the show's picture)\n",
+    std::printf("reduced flashing changed %llu refreshes (smaller pulses, less red)\n",
                 static_cast<unsigned long long>(watch.limiter().heldBack()));
   }
   // The report is the program's whole answer: one that did not reach its reader is a failure.

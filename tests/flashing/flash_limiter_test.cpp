@@ -100,4 +100,53 @@ TEST(FlashLimiter, AStrobeKeepsABeatInEverySecond) {
   }
 }
 
+// A fast strobe's every hit shows on its own refreshes, as a full flash or a smaller pulse, and
+// every refresh between hits shows the picture as it is: nothing is held, nothing comes late.
+TEST(FlashLimiter, EveryHitShowsOnItsOwnRefreshesAndNothingIsHeld) {
+  const RgbPicture picture = filled(70, 70, 70);
+  const struct {
+    const char* name;
+    int on, off;
+  } cases[] = {{"washes of 3 refreshes at 10 Hz", 3, 4}, {"single lit refreshes at 17 Hz", 1, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FlashLimiter limiter;
+    FlashAnalysis analysis;
+    int full = 0;
+    for (int n = 0; n < 420; ++n) {
+      const bool on = n >= 70 && (n - 70) % (c.on + c.off) < c.on;
+      const RgbPicture& shown = limiter.next(on ? bright : picture);
+      analysis.add(shown);
+      if (on) {
+        EXPECT_TRUE(shown != picture) << "refresh " << n;
+        full += shown == bright;
+      } else {
+        EXPECT_TRUE(shown == picture) << "refresh " << n;
+      }
+    }
+    EXPECT_TRUE(analysis.record().spans().empty());
+    EXPECT_GT(full, 0);  // some hits are still whole flashes
+  }
+}
+
+// A picture that fades through saturated red and out again within a second (a red flash) goes on
+// fading with less red: every refresh moves as the picture does, none is held, no red flash.
+TEST(FlashLimiter, AFadeThroughRedGoesOnWithLessRed) {
+  FlashLimiter limiter;
+  FlashAnalysis analysis;
+  RgbPicture before = dark;
+  for (int n = 0; n < 140; ++n) {
+    // Up to full red by refresh 34, held there for one more, down to black by refresh 69.
+    const int level = n < 35 ? n * 255 / 34 : n < 70 ? (69 - n) * 255 / 34 : 0;
+    const RgbPicture& shown = limiter.next(filled(uint8_t(level), 0, 0));
+    analysis.add(shown);
+    if (n > 0 && n < 70 && n != 35) {
+      EXPECT_TRUE(shown != before) << "refresh " << n << " held";
+    }
+    before = shown;
+  }
+  EXPECT_EQ(analysis.record().worst().redFlashes, 0);
+  EXPECT_TRUE(analysis.record().spans().empty());
+}
+
 }  // namespace
