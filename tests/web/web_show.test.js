@@ -11,7 +11,8 @@
 //   gives a link to where the show is.
 // - the main song may arrive late: the show waits for it, saying so, and plays on unchanged;
 // - a tap on the picture ends the show at the end of the current part, "End" at once; the end
-//   screen offers "Play again", which plays the show again;
+//   screen offers "Play again", which plays the show again, ten times without keeping anything of
+//   the shows before;
 // - an audio context that never plays: the show goes on by the clock, saying it plays without
 //   sound, and follows the sound again once the context plays;
 // - silences the browser counts in its output are counted in lateFrames();
@@ -342,6 +343,34 @@ for (const ending of endings) {
     await page.close();
   });
 }
+
+// What a show leaves behind is let go once it has ended: the page's script heap and the buffers
+// behind its typed arrays (the program's files among them, the size of the data files a show)
+// stay as they were after the first show, ten shows on. Measured after a forced collection.
+test('Play again ten times: the page keeps nothing of the shows before', async () => {
+  const {page, errors} = await openPage('');
+  const cdp = await page.context().newCDPSession(page);
+  async function heapBytes() {
+    await cdp.send('HeapProfiler.collectGarbage');
+    const heap = await cdp.send('Runtime.getHeapUsage');
+    assert.equal(typeof heap.backingStorageSize, 'number', 'the browser says what its buffers hold');
+    return heap.usedSize + heap.backingStorageSize;
+  }
+  const oneShow = ['vt.dat', 'intro.xm', 'main.xm'].reduce((n, f) => n + fs.statSync(path.join(webDir, f)).size, 0);
+  let first;
+  for (let show = 1; show <= 10; ++show) {
+    await page.click(show === 1 ? '#start' : '#again');
+    await waitInPage(page, () => morvane.state === 'running' && morvane.clockMs() > 1500);
+    await page.click('#end');
+    await waitForEnd(page);
+    if (show === 1) first = await heapBytes();
+  }
+  const grown = await heapBytes() - first;
+  console.log(`# after 1 show: ${(first / 1e6).toFixed(1)} MB; 9 shows later ${(grown / 1e6).toFixed(2)} MB more`);
+  assert.ok(grown < oneShow / 2, `${grown} bytes more after nine more shows (a show's files: ${oneShow})`);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
 
 // The audio context of this page stays suspended until the test lets it play, as in a browser
 // without a sound output.
