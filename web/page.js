@@ -215,7 +215,7 @@
     }
     if (state.state !== 'running' || modifiers.indexOf(e.key) >= 0 || e.key === 'F12') return;
     e.preventDefault();
-    module._morvane_press_key();
+    pressKey();
   });
 
   // A tap or click on the picture is a key: on a phone it is the only one there is. As on the
@@ -223,8 +223,15 @@
   // current part.
   stage.addEventListener('pointerdown', function (e) {
     if (state.state !== 'running' || e.button !== 0 || e.target.closest('a, button')) return;
-    module._morvane_press_key();
+    pressKey();
   });
+
+  // While the show waits for a file still on its way there is no part to end at the end of: a key
+  // then ends the show at once, as End does.
+  function pressKey() {
+    if (waitingFor) module._morvane_request_break();
+    else module._morvane_press_key();
+  }
 
   // "End" ends the show at once the orderly way, as closing the window does natively: the end
   // text and the code a key would give at that moment.
@@ -350,6 +357,7 @@
       return download(name, counted);
     }).then(function (bytes) {
       files[name] = bytes;
+      if (waitingFor === name) waitingFor = null;
       if (!bytes && dataFiles.indexOf(name) >= 0) missingFile(name);
       // Arrived while the show runs: into the running program's file system.
       if (bytes && module && state.state === 'running' && dataFiles.indexOf(name) >= 0) module.FS.writeFile('/' + name, bytes);

@@ -12,6 +12,7 @@
 #include "hosts/web/web_screen.h"
 #include "hosts/web/web_sound.h"
 #include "hosts/web/web_time.h"
+#include "platform/machine.h"
 #include "platform/regular_file.h"
 #include "run/show_run.h"
 
@@ -29,9 +30,14 @@ const FlashLimiter* activeLimiter = nullptr;
 
 namespace {
 // The page downloads a file needed later in the show (the main song) while the show plays; the
-// show waits for it where it opens it, the page meanwhile saying what it waits for.
+// show waits for it where it opens it, the page meanwhile saying what it waits for. The wait is
+// no contact with the machine, so a break asked for meanwhile (End, a key, the page closing) is
+// handed to the show here: it ends at once, whether the file ever comes or not.
 void waitForPageFile(const char* path) {
-  while (morvane_page_file_pending(path)) webRest(50);
+  while (morvane_page_file_pending(path)) {
+    deliverPendingBreak();
+    webRest(50);
+  }
 }
 
 int runOnPage(int argc, char** argv, int (*showMain)(int, char**)) {

@@ -9,7 +9,8 @@
 // - `?t=S` starts the show at S: in virtual time the page's trace and its pictures from S on
 //   equal the native run's; in real time the picture of S is painted and "Link to this moment"
 //   gives a link to where the show is.
-// - the main song may arrive late: the show waits for it, saying so, and plays on unchanged;
+// - the main song may arrive late: the show waits for it, saying so, and plays on unchanged; End,
+//   a key or leaving the page end it at once while it waits;
 // - a tap on the picture ends the show at the end of the current part, "End" at once; the end
 //   screen offers "Play again", which plays the show again, ten times without keeping anything of
 //   the shows before;
@@ -288,6 +289,35 @@ test('a main song that arrives late: the show waits for it, says so, and plays o
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+// While the show waits for a file on its way there is no part to wait for the end of: End, a key
+// and leaving the page end it at once, the orderly way, with the file still held back by the
+// server (the main song, after the intro: its code is 1).
+const endingsWhileLoading = [
+  {how: 'End', act: (page) => page.click('#end')},
+  {how: 'a key', act: (page) => page.keyboard.press('x')},
+  {how: 'leaving the page', act: (page) => page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pagehide', {persisted: false})))},
+];
+for (const ending of endingsWhileLoading) {
+  test(`${ending.how} ends the show at once while it waits for a file still on its way`, async () => {
+    const release = server.hold('/main.xm.gz');
+    try {
+      const {page, errors} = await openPage('?t=36');
+      await page.click('#start');
+      await waitInPage(page, () => /^Still loading main\.xm/.test(document.getElementById('notice').textContent));
+      await ending.act(page);
+      const end = await waitForEnd(page);
+      assert.equal(end.state, 'ended');
+      assert.equal(end.status, 1);
+      assert.match(end.shown, /Shutdown code:1$/);
+      assert.match(await page.evaluate(() => morvane.trace()), / leave introPart [^\n]*\n\d+ shutdown 1\n?$/);
+      assert.deepEqual(errors, []);
+      await page.close();
+    } finally {
+      release();
+    }
+  });
+}
 
 // The ways to end the show from the page, early in the intro: a tap on the picture is a key,
 // which the intro sees where it looks at the keyboard (as a native run with a key shows), "End"
