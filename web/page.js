@@ -92,8 +92,11 @@
   }
 
   function say(text) { statusLine.textContent = text; }
-  // One line under the picture while the show runs (no sound, a file still on its way).
-  function tell(text) { notice.textContent = text; }
+
+  // One line under the picture, the first of these that has something to say: a file the show
+  // waits for or a download that has stalled, the sound.
+  var fileLine = '', soundLine = '';
+  function showNotice() { notice.textContent = fileLine || soundLine; }
 
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     say('This page needs WebAssembly, which this browser does not run.');
@@ -256,14 +259,17 @@
 
   // ---- a link to the moment on screen ---------------------------------------------------------
   // The machine clock is the show's time: the link starts a new visit there, to a tenth of a
-  // second, with the page's other settings kept.
+  // second, with the page's other settings kept. On the way to a later start the machine runs
+  // unseen through the moments before it, and what the viewer waits for is the moment asked for:
+  // the link gives the t= this show started with (the address may show a later link by now).
   var momentButton = document.getElementById('moment');
   var momentView = document.getElementById('moment-link');
   function momentLink() {
     var ms = state.clockMs();
     if (ms < 0) return null;
     var link = new URL(location.href);
-    link.searchParams.set('t', (Math.floor(ms / 100) / 10).toFixed(1));
+    if (module._morvane_running_up()) link.searchParams.set('t', params.get('t'));
+    else link.searchParams.set('t', (Math.floor(ms / 100) / 10).toFixed(1));
     return link.toString();
   }
   momentButton.addEventListener('click', function (e) {
@@ -285,8 +291,12 @@
   // opens a data file still on its way it waits for it, and the page says so. Each file is
   // fetched as NAME.gz and decompressed here, so that any static server sends it small; where
   // there is no .gz (or no decompression in the browser) NAME itself is fetched.
+  // A download that brings nothing for stalledAfterMs (a server that stopped sending, a network
+  // gone) is said on the page; the page goes on waiting for it, and what comes later is used as
+  // usual. Long enough that a slow but moving download never looks stalled.
+  var stalledAfterMs = 10000;
   var files = {};     // name -> bytes; null: cannot be had; absent: still on its way
-  var progress = {};  // name -> {loaded, total} in bytes as sent
+  var progress = {};  // name -> {loaded, total} in bytes as sent, and when a byte last came (movedAt)
   var dataFiles = ['vt.dat', 'intro.xm', 'main.xm'];
   var firstNeeded = ['morvane.wasm', 'intro.xm', 'vt.dat'];
 
@@ -301,7 +311,9 @@
   }
 
   function download(url, counted) {
+    counted.movedAt = performance.now();
     return fetch(url).then(function (r) {
+      counted.movedAt = performance.now();
       if (!r.ok) return null;
       counted.total = Number(r.headers.get('Content-Length')) || 0;
       if (!r.body || !r.body.getReader) {
@@ -318,6 +330,7 @@
           chunks.push(part.value);
           size += part.value.length;
           counted.loaded = size;
+          counted.movedAt = performance.now();
           showProgress();
           return next();
         });
@@ -347,7 +360,7 @@
 
   // A file that cannot be had is left out; the show then says so as the native program does.
   function fetchFile(name) {
-    var counted = progress[name] = {loaded: 0, total: 0};
+    var counted = progress[name] = {loaded: 0, total: 0, movedAt: performance.now()};
     var small = typeof DecompressionStream === 'function' ?
       download(name + '.gz', counted).then(function (b) { return b && gunzip(b); }).catch(function () { return null; }) :
       Promise.resolve(null);
@@ -377,12 +390,26 @@
     return total > 0 ? Math.floor(loaded * 100 / total) : 0;
   }
 
+  // The files come one after the other: the one on its way now, or null.
+  function onItsWay() {
+    for (var name in progress) if (!(name in files)) return name;
+    return null;
+  }
+
   function showProgress() {
     var waiting = firstNeeded.filter(function (n) { return !(n in files); });
     if (state.state === 'idle' || state.state === 'loading') {
       say(waiting.length ? 'Loading\u2026 ' + percentOf(firstNeeded) + ' %' : '');
     }
-    if (waitingFor) tell('Still loading ' + waitingFor + '\u2026 ' + percentOf([waitingFor]) + ' %');
+    var name = onItsWay();
+    var still = name && performance.now() - progress[name].movedAt;
+    if (name && still >= stalledAfterMs) {
+      fileLine = (name === waitingFor ? 'Still loading ' : 'Loading ') + name + '\u2026 ' + percentOf([name]) +
+        ' %: nothing has arrived for ' + Math.floor(still / 1000) + ' s';
+    } else {
+      fileLine = waitingFor ? 'Still loading ' + waitingFor + '\u2026 ' + percentOf([waitingFor]) + ' %' : '';
+    }
+    showNotice();
   }
 
   // A data file that cannot be downloaded is said at once: before the visitor starts the show it
@@ -403,9 +430,13 @@
     if (!bytes) throw new Error('cannot load morvane.wasm');
     return WebAssembly.compile(bytes);
   });
+  // A stalled download brings no event to look at: the page looks once a second until all are in.
+  var stallWatch = setInterval(showProgress, 1000);
   wasmBytes.then(function () { return fetchFile('intro.xm'); })
     .then(function () { return fetchFile('vt.dat'); })
-    .then(function () { return fetchFile('main.xm'); });
+    .then(function () { return fetchFile('main.xm'); })
+    .then(stopStallWatch, stopStallWatch);
+  function stopStallWatch() { clearInterval(stallWatch); }
 
   // Asked by the program before it opens a data file; while the answer is yes it waits.
   var waitingFor = null;
@@ -413,7 +444,7 @@
     var name = path.replace(/^(\.?\/)+/, '');
     var pending = dataFiles.indexOf(name) >= 0 && !(name in files);
     waitingFor = pending ? name : null;
-    if (pending) showProgress(); else tell(soundLine);
+    showProgress();
     return pending;
   }
 
@@ -424,7 +455,6 @@
   // machine; 50 ms ones (140-160 ms to the speaker) in one of six. The pictures follow the song as
   // it is heard, so the deeper output costs only this: the new song at the change of song is
   // heard that much later, and the parts after it start that much later.
-  var soundLine = '';
   function makeAudioContext() {
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return null;
@@ -441,7 +471,7 @@
   function soundPlays(playing) {
     state.sound = playing;
     soundLine = playing ? '' : 'Playing without sound: the browser plays none here.';
-    if (!waitingFor) tell(soundLine);
+    showNotice();
   }
 
   // ---- starting and running ---------------------------------------------------------------------
@@ -521,7 +551,7 @@
     momentButton.hidden = true;
     waitingFor = null;
     soundLine = '';
-    tell('');
+    showProgress();
     if (document.fullscreenElement) document.exitFullscreen();
     if (state.audio) state.audio.close();
     linkInfoFile();

@@ -23,6 +23,7 @@ int morvane_page_file_pending(const char* path);
 
 namespace {
 VirtualPc* running = nullptr;
+int64_t runningStartNs = 0;  // where the running show starts (MORVANE_START), 0 at the beginning
 double lateFramesAtEnd = 0;  // what the last show counted, for a look after it ended
 double heldBackAtEnd = 0;
 const FlashLimiter* activeLimiter = nullptr;
@@ -64,6 +65,7 @@ int runOnPage(int argc, char** argv, int (*showMain)(int, char**)) {
   ShowRun run(settings, std::move(frontend));
   setDataFileWait(waitForPageFile);
   running = &run.machine();
+  runningStartNs = settings.machine.startNs;
   WebScreen screen(run.limiter());
   activeLimiter = run.limiter();
   heldBackAtEnd = 0;
@@ -111,4 +113,7 @@ EMSCRIPTEN_KEEPALIVE double morvane_flash_held_back() {
 }
 // The machine clock in milliseconds (-1 when no show runs): for the tests and the benchmark.
 EMSCRIPTEN_KEEPALIVE double morvane_clock_ms() { return running ? double(running->nowNs()) / 1e6 : -1.0; }
+// Whether the show is still on its way to a later start, unseen: the machine clock is short of
+// the moment the viewer asked for, which is then the moment on screen.
+EMSCRIPTEN_KEEPALIVE int morvane_running_up() { return running && running->nowNs() < runningStartNs ? 1 : 0; }
 }

@@ -9,6 +9,8 @@
 // - `?t=S` starts the show at S: in virtual time the page's trace and its pictures from S on
 //   equal the native run's; in real time the picture of S is painted and "Link to this moment"
 //   gives a link to where the show is.
+// - on the way to a later start, held up by a download that stalls, the link is to the moment
+//   asked for; the page says the download stalled, and the show goes on once it comes;
 // - the main song may arrive late: the show waits for it, saying so, and plays on unchanged; End,
 //   a key or leaving the page end it at once while it waits;
 // - a tap on the picture ends the show at the end of the current part, "End" at once; the end
@@ -137,6 +139,37 @@ test('?t=S in real time: the picture of S is painted, and Link to this moment gi
   assert.match(end.shown, /Shutdown code:1$/);
   assert.deepEqual(errors, []);
   await page.close();
+});
+
+// On the way to a later start the show runs unseen; here it stops on the way, at the main song,
+// which the server holds back. The link is then to the moment asked for, not to one never shown.
+test('?t=S with a download that stalls on the way: the link gives S, the page says the download stalled, and the show goes on once it comes', async () => {
+  const release = server.hold('/main.xm.gz');
+  try {
+    const {page, errors} = await openPage('?t=1:05.5');
+    await page.click('#start');
+    await waitInPage(page, () => /^Still loading main\.xm/.test(document.getElementById('notice').textContent));
+    assert.ok(await page.evaluate(() => morvane.clockMs()) < 65500, 'on its way to S');
+    await page.click('#moment');
+    const link = new URL(await page.evaluate(() => location.href));
+    assert.equal(link.searchParams.get('t'), '1:05.5');
+    assert.equal(await page.getAttribute('#moment-link', 'href'), link.toString());
+    // A quarter came, then nothing: said in one line once a while has passed, and the show waits on.
+    await waitInPage(page, () => /nothing has arrived/.test(document.getElementById('notice').textContent), undefined, 500);
+    assert.match(await page.textContent('#notice'), /^Still loading main\.xm\u2026 2\d %: nothing has arrived for \d+ s$/);
+    assert.equal(await page.evaluate(() => morvane.state), 'running');
+    release();
+    await waitInPage(page, () => morvane.clockMs() > 65500 && document.getElementById('notice').textContent === '');
+    await page.click('#moment');
+    const later = Number(new URL(await page.evaluate(() => location.href)).searchParams.get('t'));
+    assert.ok(later >= 65.5, `t=${later} once the show is there`);
+    await page.click('#end');
+    assert.match((await waitForEnd(page)).shown, /Shutdown code:1$/);
+    assert.deepEqual(errors, []);
+    await page.close();
+  } finally {
+    release();
+  }
 });
 
 test('real time: title, sound, song position, a key ends the show with the end text', async () => {
