@@ -5,8 +5,9 @@
 // `?clock=virtual` runs the show in virtual time at once, as fast as it can; `?shots=ms,...`
 // gives checksums of the pictures at those times; `?keys=ms,...` presses keys in virtual time
 // and `?wav=1` keeps the mixed sound as a WAV file in the program's file system. `?t=SECONDS`
-// (or M:SS) starts the show at that moment (MORVANE_START); "Link to this moment" puts the link
-// to the moment on screen into the address bar, copies it and shows it.
+// (or M:SS) starts the show at that moment (MORVANE_START; one that is no moment is said, and the
+// show plays from its start); "Link to this moment" puts the link to the moment on screen into
+// the address bar, copies it and shows it.
 // `?flashing=reduced` (or `full`) chooses reduced flashing; otherwise the "Reduce flashing"
 // checkbox does, and the page remembers it for the next visit.
 // The state is on window.morvane for tests.
@@ -94,9 +95,9 @@
   function say(text) { statusLine.textContent = text; }
 
   // One line under the picture, the first of these that has something to say: a file the show
-  // waits for or a download that has stalled, the sound.
-  var fileLine = '', soundLine = '';
-  function showNotice() { notice.textContent = fileLine || soundLine; }
+  // waits for or a download that has stalled, the sound, the page's t=.
+  var fileLine = '', soundLine = '', startLine = '';
+  function showNotice() { notice.textContent = fileLine || soundLine || startLine; }
 
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     say('This page needs WebAssembly, which this browser does not run.');
@@ -524,12 +525,22 @@
         }],
         filePending: filePending,
         onSound: soundPlays,
+        onStartRefused: startRefused,
         onPicture: function (rgba, generation) { picture = {rgba: rgba, generation: generation}; },
         onVideoMode: showPicture,
         onFrameSum: function (ms, text) { state.frames[ms] = text; },
         onShowEnd: showEnded,
       });
     }).catch(fail);
+  }
+
+  // The program takes the same moments as MORVANE_START; one it refuses is said here in the page's
+  // words (the value cut short: an address can be long), and the show plays from its start.
+  function startRefused(text) {
+    var shown = text.length > 20 ? text.slice(0, 20) + '\u2026' : text;
+    startLine = 't=' + shown + ' is not a moment of the show: t= takes seconds (such as 190 or 51.5) or ' +
+      'minutes and seconds (such as 3:10). Playing from the start.';
+    showNotice();
   }
 
   function fail(e) {
@@ -550,7 +561,7 @@
     endButton.hidden = true;
     momentButton.hidden = true;
     waitingFor = null;
-    soundLine = '';
+    soundLine = startLine = '';
     showProgress();
     if (document.fullscreenElement) document.exitFullscreen();
     if (state.audio) state.audio.close();

@@ -172,6 +172,10 @@ mergeInto(LibraryManager.library, {
   morvane_page_sound: function(playing) {
     if (Module.onSound) Module.onSound(!!playing);
   },
+  // The page's t= is no moment of the show (the text as given): the show plays from its start.
+  morvane_page_start_refused: function(text) {
+    if (Module.onStartRefused) Module.onStartRefused(UTF8ToString(text));
+  },
   // Whether the page is still downloading the data file the program is about to open.
   morvane_page_file_pending: function(path) {
     return Module.filePending && Module.filePending(UTF8ToString(path)) ? 1 : 0;

@@ -7,6 +7,7 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "hosts/web/web_screen.h"
@@ -14,11 +15,13 @@
 #include "hosts/web/web_time.h"
 #include "platform/machine.h"
 #include "platform/regular_file.h"
+#include "platform/show_moment.h"
 #include "run/show_run.h"
 
 extern "C" {
 void morvane_page_ended(int status);
 int morvane_page_file_pending(const char* path);
+void morvane_page_start_refused(const char* text);
 }
 
 namespace {
@@ -41,7 +44,18 @@ void waitForPageFile(const char* path) {
   }
 }
 
+// The page passes its address's t= on as MORVANE_START. One that is no moment of the show is the
+// page's to say, in its own words; the show then plays from its start.
+void takeStartFromPage() {
+  const char* start = std::getenv("MORVANE_START");
+  int64_t ns = 0;
+  if (!start || !*start || parseShowMoment(start, ns)) return;
+  morvane_page_start_refused(start);
+  unsetenv("MORVANE_START");
+}
+
 int runOnPage(int argc, char** argv, int (*showMain)(int, char**)) {
+  takeStartFromPage();
   RunSettings settings;
   std::string error;
   if (!runSettingsFromEnvironment(settings, error)) {

@@ -10,7 +10,8 @@
 //   equal the native run's; in real time the picture of S is painted and "Link to this moment"
 //   gives a link to where the show is.
 // - on the way to a later start, held up by a download that stalls, the link is to the moment
-//   asked for; the page says the download stalled, and the show goes on once it comes;
+//   asked for; the page says the download stalled, and the show goes on once it comes; a `t=`
+//   that is no moment is said in the page's words, and the show plays from its start;
 // - the main song may arrive late: the show waits for it, saying so, and plays on unchanged; End,
 //   a key or leaving the page end it at once while it waits;
 // - a tap on the picture ends the show at the end of the current part, "End" at once; the end
@@ -171,6 +172,31 @@ test('?t=S with a download that stalls on the way: the link gives S, the page sa
     release();
   }
 });
+
+// A t= that is no moment of the show (the forms it takes are those of MORVANE_START) is said on the
+// page in its own words, and the show plays from its start, again too.
+for (const bad of ['abc', '-5', '1:75', '60s']) {
+  test(`?t=${bad}: the page says what t= takes, and Start and Play again play from the start`, async () => {
+    const {page, errors} = await openPage('?t=' + encodeURIComponent(bad));
+    const line = `t=${bad} is not a moment of the show: t= takes seconds (such as 190 or 51.5) or minutes and ` +
+      'seconds (such as 3:10). Playing from the start.';
+    for (const button of ['#start', '#again']) {
+      await page.click(button);
+      await waitInPage(page, () => morvane.state === 'ended' || morvane.clockMs() > 1500);
+      assert.equal(await page.evaluate(() => morvane.state), 'running', await page.evaluate(() => morvane.console));
+      assert.equal(await page.textContent('#notice'), line);
+      await page.click('#end');
+      const end = await waitForEnd(page);
+      assert.equal(end.status, 0);
+      assert.doesNotMatch(end.console, /MORVANE_START/);
+      // Ended by End a moment after it began: far short of any moment these could be misread as.
+      const trace = await page.evaluate(() => morvane.trace());
+      assert.ok(Number(trace.match(/^(\d+) shutdown /m)[1]) < 60000, trace);
+    }
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+}
 
 test('real time: title, sound, song position, a key ends the show with the end text', async () => {
   const {page, errors} = await openPage('');
