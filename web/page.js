@@ -5,8 +5,9 @@
 // `?clock=virtual` runs the show in virtual time at once, as fast as it can; `?shots=ms,...`
 // gives checksums of the pictures at those times; `?keys=ms,...` presses keys in virtual time
 // and `?wav=1` keeps the mixed sound as a WAV file in the program's file system. `?t=SECONDS`
-// (or M:SS) starts the show at that moment (MORVANE_START); "Link to this moment" puts the link
-// to the moment on screen into the address bar, copies it and shows it.
+// (or M:SS) starts the show at that moment (MORVANE_START; one that is no moment is said, and the
+// show plays from its start); "Link to this moment" puts the link to the moment on screen into
+// the address bar, copies it and shows it.
 // `?flashing=reduced` (or `full`) chooses reduced flashing; otherwise the "Reduce flashing"
 // checkbox does, and the page remembers it for the next visit.
 // The state is on window.morvane for tests.
@@ -92,8 +93,11 @@
   }
 
   function say(text) { statusLine.textContent = text; }
-  // One line under the picture while the show runs (no sound, a file still on its way).
-  function tell(text) { notice.textContent = text; }
+
+  // One line under the picture, the first of these that has something to say: a file the show
+  // waits for or a download that has stalled, the sound, the page's t=.
+  var fileLine = '', soundLine = '', startLine = '';
+  function showNotice() { notice.textContent = fileLine || soundLine || startLine; }
 
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     say('This page needs WebAssembly, which this browser does not run.');
@@ -215,7 +219,7 @@
     }
     if (state.state !== 'running' || modifiers.indexOf(e.key) >= 0 || e.key === 'F12') return;
     e.preventDefault();
-    module._morvane_press_key();
+    pressKey();
   });
 
   // A tap or click on the picture is a key: on a phone it is the only one there is. As on the
@@ -223,8 +227,15 @@
   // current part.
   stage.addEventListener('pointerdown', function (e) {
     if (state.state !== 'running' || e.button !== 0 || e.target.closest('a, button')) return;
-    module._morvane_press_key();
+    pressKey();
   });
+
+  // While the show waits for a file still on its way there is no part to end at the end of: a key
+  // then ends the show at once, as End does.
+  function pressKey() {
+    if (waitingFor) module._morvane_request_break();
+    else module._morvane_press_key();
+  }
 
   // "End" ends the show at once the orderly way, as closing the window does natively: the end
   // text and the code a key would give at that moment.
@@ -249,14 +260,17 @@
 
   // ---- a link to the moment on screen ---------------------------------------------------------
   // The machine clock is the show's time: the link starts a new visit there, to a tenth of a
-  // second, with the page's other settings kept.
+  // second, with the page's other settings kept. On the way to a later start the machine runs
+  // unseen through the moments before it, and what the viewer waits for is the moment asked for:
+  // the link gives the t= this show started with (the address may show a later link by now).
   var momentButton = document.getElementById('moment');
   var momentView = document.getElementById('moment-link');
   function momentLink() {
     var ms = state.clockMs();
     if (ms < 0) return null;
     var link = new URL(location.href);
-    link.searchParams.set('t', (Math.floor(ms / 100) / 10).toFixed(1));
+    if (module._morvane_running_up()) link.searchParams.set('t', params.get('t'));
+    else link.searchParams.set('t', (Math.floor(ms / 100) / 10).toFixed(1));
     return link.toString();
   }
   momentButton.addEventListener('click', function (e) {
@@ -278,8 +292,12 @@
   // opens a data file still on its way it waits for it, and the page says so. Each file is
   // fetched as NAME.gz and decompressed here, so that any static server sends it small; where
   // there is no .gz (or no decompression in the browser) NAME itself is fetched.
+  // A download that brings nothing for stalledAfterMs (a server that stopped sending, a network
+  // gone) is said on the page; the page goes on waiting for it, and what comes later is used as
+  // usual. Long enough that a slow but moving download never looks stalled.
+  var stalledAfterMs = 10000;
   var files = {};     // name -> bytes; null: cannot be had; absent: still on its way
-  var progress = {};  // name -> {loaded, total} in bytes as sent
+  var progress = {};  // name -> {loaded, total} in bytes as sent, and when a byte last came (movedAt)
   var dataFiles = ['vt.dat', 'intro.xm', 'main.xm'];
   var firstNeeded = ['morvane.wasm', 'intro.xm', 'vt.dat'];
 
@@ -294,7 +312,9 @@
   }
 
   function download(url, counted) {
+    counted.movedAt = performance.now();
     return fetch(url).then(function (r) {
+      counted.movedAt = performance.now();
       if (!r.ok) return null;
       counted.total = Number(r.headers.get('Content-Length')) || 0;
       if (!r.body || !r.body.getReader) {
@@ -311,6 +331,7 @@
           chunks.push(part.value);
           size += part.value.length;
           counted.loaded = size;
+          counted.movedAt = performance.now();
           showProgress();
           return next();
         });
@@ -340,7 +361,7 @@
 
   // A file that cannot be had is left out; the show then says so as the native program does.
   function fetchFile(name) {
-    var counted = progress[name] = {loaded: 0, total: 0};
+    var counted = progress[name] = {loaded: 0, total: 0, movedAt: performance.now()};
     var small = typeof DecompressionStream === 'function' ?
       download(name + '.gz', counted).then(function (b) { return b && gunzip(b); }).catch(function () { return null; }) :
       Promise.resolve(null);
@@ -350,6 +371,7 @@
       return download(name, counted);
     }).then(function (bytes) {
       files[name] = bytes;
+      if (waitingFor === name) waitingFor = null;
       if (!bytes && dataFiles.indexOf(name) >= 0) missingFile(name);
       // Arrived while the show runs: into the running program's file system.
       if (bytes && module && state.state === 'running' && dataFiles.indexOf(name) >= 0) module.FS.writeFile('/' + name, bytes);
@@ -369,12 +391,26 @@
     return total > 0 ? Math.floor(loaded * 100 / total) : 0;
   }
 
+  // The files come one after the other: the one on its way now, or null.
+  function onItsWay() {
+    for (var name in progress) if (!(name in files)) return name;
+    return null;
+  }
+
   function showProgress() {
     var waiting = firstNeeded.filter(function (n) { return !(n in files); });
     if (state.state === 'idle' || state.state === 'loading') {
       say(waiting.length ? 'Loading\u2026 ' + percentOf(firstNeeded) + ' %' : '');
     }
-    if (waitingFor) tell('Still loading ' + waitingFor + '\u2026 ' + percentOf([waitingFor]) + ' %');
+    var name = onItsWay();
+    var still = name && performance.now() - progress[name].movedAt;
+    if (name && still >= stalledAfterMs) {
+      fileLine = (name === waitingFor ? 'Still loading ' : 'Loading ') + name + '\u2026 ' + percentOf([name]) +
+        ' %: nothing has arrived for ' + Math.floor(still / 1000) + ' s';
+    } else {
+      fileLine = waitingFor ? 'Still loading ' + waitingFor + '\u2026 ' + percentOf([waitingFor]) + ' %' : '';
+    }
+    showNotice();
   }
 
   // A data file that cannot be downloaded is said at once: before the visitor starts the show it
@@ -395,9 +431,13 @@
     if (!bytes) throw new Error('cannot load morvane.wasm');
     return WebAssembly.compile(bytes);
   });
+  // A stalled download brings no event to look at: the page looks once a second until all are in.
+  var stallWatch = setInterval(showProgress, 1000);
   wasmBytes.then(function () { return fetchFile('intro.xm'); })
     .then(function () { return fetchFile('vt.dat'); })
-    .then(function () { return fetchFile('main.xm'); });
+    .then(function () { return fetchFile('main.xm'); })
+    .then(stopStallWatch, stopStallWatch);
+  function stopStallWatch() { clearInterval(stallWatch); }
 
   // Asked by the program before it opens a data file; while the answer is yes it waits.
   var waitingFor = null;
@@ -405,7 +445,7 @@
     var name = path.replace(/^(\.?\/)+/, '');
     var pending = dataFiles.indexOf(name) >= 0 && !(name in files);
     waitingFor = pending ? name : null;
-    if (pending) showProgress(); else tell(soundLine);
+    showProgress();
     return pending;
   }
 
@@ -416,7 +456,6 @@
   // machine; 50 ms ones (140-160 ms to the speaker) in one of six. The pictures follow the song as
   // it is heard, so the deeper output costs only this: the new song at the change of song is
   // heard that much later, and the parts after it start that much later.
-  var soundLine = '';
   function makeAudioContext() {
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return null;
@@ -433,7 +472,7 @@
   function soundPlays(playing) {
     state.sound = playing;
     soundLine = playing ? '' : 'Playing without sound: the browser plays none here.';
-    if (!waitingFor) tell(soundLine);
+    showNotice();
   }
 
   // ---- starting and running ---------------------------------------------------------------------
@@ -486,12 +525,22 @@
         }],
         filePending: filePending,
         onSound: soundPlays,
+        onStartRefused: startRefused,
         onPicture: function (rgba, generation) { picture = {rgba: rgba, generation: generation}; },
         onVideoMode: showPicture,
         onFrameSum: function (ms, text) { state.frames[ms] = text; },
         onShowEnd: showEnded,
       });
     }).catch(fail);
+  }
+
+  // The program takes the same moments as MORVANE_START; one it refuses is said here in the page's
+  // words (the value cut short: an address can be long), and the show plays from its start.
+  function startRefused(text) {
+    var shown = text.length > 20 ? text.slice(0, 20) + '\u2026' : text;
+    startLine = 't=' + shown + ' is not a moment of the show: t= takes seconds (such as 190 or 51.5) or ' +
+      'minutes and seconds (such as 3:10). Playing from the start.';
+    showNotice();
   }
 
   function fail(e) {
@@ -512,8 +561,8 @@
     endButton.hidden = true;
     momentButton.hidden = true;
     waitingFor = null;
-    soundLine = '';
-    tell('');
+    soundLine = startLine = '';
+    showProgress();
     if (document.fullscreenElement) document.exitFullscreen();
     if (state.audio) state.audio.close();
     linkInfoFile();

@@ -158,12 +158,23 @@ mergeInto(LibraryManager.library, {
   morvane_page_frame_sum: function(ms, text) {
     if (Module.onFrameSum) Module.onFrameSum(ms, UTF8ToString(text));
   },
+  // The show is over and rests no more. A port with a listener stays alive while its channel is
+  // open, and through the listener it would keep this whole program (its memory, its files) for
+  // as long as the page lives: closed, the page keeps nothing of a show it plays again.
   morvane_page_ended: function(status) {
+    if (Module.morvaneChannel) {
+      Module.morvaneChannel.port1.close();
+      Module.morvaneChannel = null;
+    }
     if (Module.onShowEnd) Module.onShowEnd(status);
   },
   // Whether the audio context plays (0: the song goes on by the clock, silently).
   morvane_page_sound: function(playing) {
     if (Module.onSound) Module.onSound(!!playing);
+  },
+  // The page's t= is no moment of the show (the text as given): the show plays from its start.
+  morvane_page_start_refused: function(text) {
+    if (Module.onStartRefused) Module.onStartRefused(UTF8ToString(text));
   },
   // Whether the page is still downloading the data file the program is about to open.
   morvane_page_file_pending: function(path) {

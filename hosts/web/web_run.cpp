@@ -7,21 +7,26 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "hosts/web/web_screen.h"
 #include "hosts/web/web_sound.h"
 #include "hosts/web/web_time.h"
+#include "platform/machine.h"
 #include "platform/regular_file.h"
+#include "platform/show_moment.h"
 #include "run/show_run.h"
 
 extern "C" {
 void morvane_page_ended(int status);
 int morvane_page_file_pending(const char* path);
+void morvane_page_start_refused(const char* text);
 }
 
 namespace {
 VirtualPc* running = nullptr;
+int64_t runningStartNs = 0;  // where the running show starts (MORVANE_START), 0 at the beginning
 double lateFramesAtEnd = 0;  // what the last show counted, for a look after it ended
 double heldBackAtEnd = 0;
 const FlashLimiter* activeLimiter = nullptr;
@@ -29,12 +34,28 @@ const FlashLimiter* activeLimiter = nullptr;
 
 namespace {
 // The page downloads a file needed later in the show (the main song) while the show plays; the
-// show waits for it where it opens it, the page meanwhile saying what it waits for.
+// show waits for it where it opens it, the page meanwhile saying what it waits for. The wait is
+// no contact with the machine, so a break asked for meanwhile (End, a key, the page closing) is
+// handed to the show here: it ends at once, whether the file ever comes or not.
 void waitForPageFile(const char* path) {
-  while (morvane_page_file_pending(path)) webRest(50);
+  while (morvane_page_file_pending(path)) {
+    deliverPendingBreak();
+    webRest(50);
+  }
+}
+
+// The page passes its address's t= on as MORVANE_START. One that is no moment of the show is the
+// page's to say, in its own words; the show then plays from its start.
+void takeStartFromPage() {
+  const char* start = std::getenv("MORVANE_START");
+  int64_t ns = 0;
+  if (!start || !*start || parseShowMoment(start, ns)) return;
+  morvane_page_start_refused(start);
+  unsetenv("MORVANE_START");
 }
 
 int runOnPage(int argc, char** argv, int (*showMain)(int, char**)) {
+  takeStartFromPage();
   RunSettings settings;
   std::string error;
   if (!runSettingsFromEnvironment(settings, error)) {
@@ -58,6 +79,7 @@ int runOnPage(int argc, char** argv, int (*showMain)(int, char**)) {
   ShowRun run(settings, std::move(frontend));
   setBeforeDataFileOpen(waitForPageFile);
   running = &run.machine();
+  runningStartNs = settings.machine.startNs;
   WebScreen screen(run.limiter());
   activeLimiter = run.limiter();
   heldBackAtEnd = 0;
@@ -105,4 +127,7 @@ EMSCRIPTEN_KEEPALIVE double morvane_flash_held_back() {
 }
 // The machine clock in milliseconds (-1 when no show runs): for the tests and the benchmark.
 EMSCRIPTEN_KEEPALIVE double morvane_clock_ms() { return running ? double(running->nowNs()) / 1e6 : -1.0; }
+// Whether the show is still on its way to a later start, unseen: the machine clock is short of
+// the moment the viewer asked for, which is then the moment on screen.
+EMSCRIPTEN_KEEPALIVE int morvane_running_up() { return running && running->nowNs() < runningStartNs ? 1 : 0; }
 }

@@ -6,7 +6,8 @@
 //   context runs, the song position moves, a key ends the show with the end text;
 // - reduced flashing: the show plays through the torus's strobe and the limiter holds pictures back;
 // - no sound output at all (no server to reach): the audio context never runs, and the show goes
-//   on in time without sound, saying so, until "End" ends it.
+//   on in time without sound, saying so, until "End" ends it;
+// - while the show waits for the main song, which the server holds back, "End" ends it at once.
 // Settings as for web_show.test.js; MORVANE_PULSE_SERVER names the PulseAudio server to play on
 // (without it, a private one is started for the test).
 'use strict';
@@ -124,6 +125,24 @@ test('Firefox, real time: title, sound, song position, a key ends the show with 
     assert.match(end.shown, /Shutdown code:0$/);
     assert.deepEqual(errors, []);
   });
+});
+
+test('Firefox: End ends the show at once while it waits for a file still on its way', async () => {
+  const release = server.hold('/main.xm.gz');
+  try {
+    await withFirefox(pulseServer, async (page, errors) => {
+      await page.goto(address + '?t=36');
+      await page.click('#start');
+      await waitInPage(page, () => /^Still loading main\.xm/.test(document.getElementById('notice').textContent));
+      await page.click('#end');
+      const end = await waitForEnd(page);
+      assert.equal(end.status, 1);
+      assert.match(end.shown, /Shutdown code:1$/);
+      assert.deepEqual(errors, []);
+    });
+  } finally {
+    release();
+  }
 });
 
 test('Firefox without any sound output: the show goes on in time without sound, saying so', async () => {

@@ -9,9 +9,14 @@
 // - `?t=S` starts the show at S: in virtual time the page's trace and its pictures from S on
 //   equal the native run's; in real time the picture of S is painted and "Link to this moment"
 //   gives a link to where the show is.
-// - the main song may arrive late: the show waits for it, saying so, and plays on unchanged;
+// - on the way to a later start, held up by a download that stalls, the link is to the moment
+//   asked for; the page says the download stalled, and the show goes on once it comes; a `t=`
+//   that is no moment is said in the page's words, and the show plays from its start;
+// - the main song may arrive late: the show waits for it, saying so, and plays on unchanged; End,
+//   a key or leaving the page end it at once while it waits;
 // - a tap on the picture ends the show at the end of the current part, "End" at once; the end
-//   screen offers "Play again", which plays the show again;
+//   screen offers "Play again", which plays the show again, ten times without keeping anything of
+//   the shows before;
 // - an audio context that never plays: the show goes on by the clock, saying it plays without
 //   sound, and follows the sound again once the context plays;
 // - silences the browser counts in its output are counted in lateFrames();
@@ -136,6 +141,62 @@ test('?t=S in real time: the picture of S is painted, and Link to this moment gi
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+// On the way to a later start the show runs unseen; here it stops on the way, at the main song,
+// which the server holds back. The link is then to the moment asked for, not to one never shown.
+test('?t=S with a download that stalls on the way: the link gives S, the page says the download stalled, and the show goes on once it comes', async () => {
+  const release = server.hold('/main.xm.gz');
+  try {
+    const {page, errors} = await openPage('?t=1:05.5');
+    await page.click('#start');
+    await waitInPage(page, () => /^Still loading main\.xm/.test(document.getElementById('notice').textContent));
+    assert.ok(await page.evaluate(() => morvane.clockMs()) < 65500, 'on its way to S');
+    await page.click('#moment');
+    const link = new URL(await page.evaluate(() => location.href));
+    assert.equal(link.searchParams.get('t'), '1:05.5');
+    assert.equal(await page.getAttribute('#moment-link', 'href'), link.toString());
+    // A quarter came, then nothing: said in one line once a while has passed, and the show waits on.
+    await waitInPage(page, () => /nothing has arrived/.test(document.getElementById('notice').textContent), undefined, 500);
+    assert.match(await page.textContent('#notice'), /^Still loading main\.xm\u2026 2\d %: nothing has arrived for \d+ s$/);
+    assert.equal(await page.evaluate(() => morvane.state), 'running');
+    release();
+    await waitInPage(page, () => morvane.clockMs() > 65500 && document.getElementById('notice').textContent === '');
+    await page.click('#moment');
+    const later = Number(new URL(await page.evaluate(() => location.href)).searchParams.get('t'));
+    assert.ok(later >= 65.5, `t=${later} once the show is there`);
+    await page.click('#end');
+    assert.match((await waitForEnd(page)).shown, /Shutdown code:1$/);
+    assert.deepEqual(errors, []);
+    await page.close();
+  } finally {
+    release();
+  }
+});
+
+// A t= that is no moment of the show (the forms it takes are those of MORVANE_START) is said on the
+// page in its own words, and the show plays from its start, again too.
+for (const bad of ['abc', '-5', '1:75', '60s']) {
+  test(`?t=${bad}: the page says what t= takes, and Start and Play again play from the start`, async () => {
+    const {page, errors} = await openPage('?t=' + encodeURIComponent(bad));
+    const line = `t=${bad} is not a moment of the show: t= takes seconds (such as 190 or 51.5) or minutes and ` +
+      'seconds (such as 3:10). Playing from the start.';
+    for (const button of ['#start', '#again']) {
+      await page.click(button);
+      await waitInPage(page, () => morvane.state === 'ended' || morvane.clockMs() > 1500);
+      assert.equal(await page.evaluate(() => morvane.state), 'running', await page.evaluate(() => morvane.console));
+      assert.equal(await page.textContent('#notice'), line);
+      await page.click('#end');
+      const end = await waitForEnd(page);
+      assert.equal(end.status, 0);
+      assert.doesNotMatch(end.console, /MORVANE_START/);
+      // Ended by End a moment after it began: far short of any moment these could be misread as.
+      const trace = await page.evaluate(() => morvane.trace());
+      assert.ok(Number(trace.match(/^(\d+) shutdown /m)[1]) < 60000, trace);
+    }
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+}
 
 test('real time: title, sound, song position, a key ends the show with the end text', async () => {
   const {page, errors} = await openPage('');
@@ -288,6 +349,35 @@ test('a main song that arrives late: the show waits for it, says so, and plays o
   await page.close();
 });
 
+// While the show waits for a file on its way there is no part to wait for the end of: End, a key
+// and leaving the page end it at once, the orderly way, with the file still held back by the
+// server (the main song, after the intro: its code is 1).
+const endingsWhileLoading = [
+  {how: 'End', act: (page) => page.click('#end')},
+  {how: 'a key', act: (page) => page.keyboard.press('x')},
+  {how: 'leaving the page', act: (page) => page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pagehide', {persisted: false})))},
+];
+for (const ending of endingsWhileLoading) {
+  test(`${ending.how} ends the show at once while it waits for a file still on its way`, async () => {
+    const release = server.hold('/main.xm.gz');
+    try {
+      const {page, errors} = await openPage('?t=36');
+      await page.click('#start');
+      await waitInPage(page, () => /^Still loading main\.xm/.test(document.getElementById('notice').textContent));
+      await ending.act(page);
+      const end = await waitForEnd(page);
+      assert.equal(end.state, 'ended');
+      assert.equal(end.status, 1);
+      assert.match(end.shown, /Shutdown code:1$/);
+      assert.match(await page.evaluate(() => morvane.trace()), / leave introPart [^\n]*\n\d+ shutdown 1\n?$/);
+      assert.deepEqual(errors, []);
+      await page.close();
+    } finally {
+      release();
+    }
+  });
+}
+
 // The ways to end the show from the page, early in the intro: a tap on the picture is a key,
 // which the intro sees where it looks at the keyboard (as a native run with a key shows), "End"
 // ends it at once, long before. Either way the code is 0. Then "Play again" plays it again.
@@ -342,6 +432,34 @@ for (const ending of endings) {
     await page.close();
   });
 }
+
+// What a show leaves behind is let go once it has ended: the page's script heap and the buffers
+// behind its typed arrays (the program's files among them, the size of the data files a show)
+// stay as they were after the first show, ten shows on. Measured after a forced collection.
+test('Play again ten times: the page keeps nothing of the shows before', async () => {
+  const {page, errors} = await openPage('');
+  const cdp = await page.context().newCDPSession(page);
+  async function heapBytes() {
+    await cdp.send('HeapProfiler.collectGarbage');
+    const heap = await cdp.send('Runtime.getHeapUsage');
+    assert.equal(typeof heap.backingStorageSize, 'number', 'the browser says what its buffers hold');
+    return heap.usedSize + heap.backingStorageSize;
+  }
+  const oneShow = ['vt.dat', 'intro.xm', 'main.xm'].reduce((n, f) => n + fs.statSync(path.join(webDir, f)).size, 0);
+  let first;
+  for (let show = 1; show <= 10; ++show) {
+    await page.click(show === 1 ? '#start' : '#again');
+    await waitInPage(page, () => morvane.state === 'running' && morvane.clockMs() > 1500);
+    await page.click('#end');
+    await waitForEnd(page);
+    if (show === 1) first = await heapBytes();
+  }
+  const grown = await heapBytes() - first;
+  console.log(`# after 1 show: ${(first / 1e6).toFixed(1)} MB; 9 shows later ${(grown / 1e6).toFixed(2)} MB more`);
+  assert.ok(grown < oneShow / 2, `${grown} bytes more after nine more shows (a show's files: ${oneShow})`);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
 
 // The audio context of this page stays suspended until the test lets it play, as in a browser
 // without a sound output.
