@@ -8,8 +8,10 @@
 // (or M:SS) starts the show at that moment (MORVANE_START; one that is no moment is said, and the
 // show plays from its start); "Link to this moment" puts the link to the moment on screen into
 // the address bar, copies it and shows it.
-// `?flashing=reduced` (or `full`) chooses reduced flashing; otherwise the "Reduce flashing"
-// checkbox does, and the page remembers it for the next visit.
+// `?flashing=reduced` turns reduced flashing on; the "Reduce flashing" checkbox turns it on and off
+// and the page remembers it for the next visit. No link turns a remembered choice of reduced
+// flashing off (`?flashing=full` is the default, nothing more), and a value the page does not
+// know is said and changes nothing.
 // The state is on window.morvane for tests.
 'use strict';
 
@@ -96,8 +98,8 @@
 
   // One line under the picture, the first of these that has something to say: a file the show
   // waits for or a download that has stalled, the sound, the page's t=.
-  var fileLine = '', soundLine = '', startLine = '';
-  function showNotice() { notice.textContent = fileLine || soundLine || startLine; }
+  var fileLine = '', soundLine = '', startLine = '', flashingLine = '';
+  function showNotice() { notice.textContent = fileLine || soundLine || startLine || flashingLine; }
 
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     say('This page needs WebAssembly, which this browser does not run.');
@@ -354,8 +356,16 @@
   function remember(choice) {
     try { localStorage.setItem(flashingKey, choice); } catch (e) { /* storage off: not remembered */ }
   }
+  // A link may ask for reduced flashing, never take away a viewer's own choice of it: only the
+  // viewer's click turns it off. A value the page does not know changes nothing and is said.
   var asked = params.get('flashing');
-  reduceBox.checked = asked ? asked === 'reduced' : remembered() === 'reduced';
+  var askedFor = asked === null ? '' : asked.trim().toLowerCase();
+  reduceBox.checked = remembered() === 'reduced' || askedFor === 'reduced';
+  if (asked !== null && askedFor !== 'reduced' && askedFor !== 'full') {
+    var named = asked.length > 20 ? asked.slice(0, 20) + '\u2026' : asked;
+    flashingLine = 'flashing=' + named + ' is not known: flashing=reduced or flashing=full';
+    showNotice();
+  }
   reduceBox.addEventListener('change', function () { remember(reduceBox.checked ? 'reduced' : 'full'); });
   state.flashing = function () { return reduceBox.checked ? 'reduced' : 'full'; };
 

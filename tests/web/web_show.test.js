@@ -20,7 +20,7 @@
 // - an audio context that never plays: the show goes on by the clock, saying it plays without
 //   sound, and follows the sound again once the context plays;
 // - silences the browser counts in its output are counted in lateFrames();
-// - the "Reduce flashing" checkbox is remembered, ?flashing chooses, and a reduced show plays.
+// - the "Reduce flashing" checkbox is remembered, no link takes it away, and a reduced show plays.
 // Settings: MORVANE_WEB_DIR (the folder), MORVANE_NATIVE_DIR (native build: program and data),
 // MORVANE_WEB_SHOTS (where screenshots go).
 'use strict';
@@ -542,7 +542,7 @@ test('the footer shows the version, and the zip holds the folder with index.html
   assert.ok(inZip.some(([name]) => name === 'index.html'));
 });
 
-test('"Reduce flashing" beside Start is remembered, ?flashing chooses, and the reduced show plays', async () => {
+test('"Reduce flashing" beside Start is remembered, no link takes it away, and the reduced show plays', async () => {
   const {page, errors} = await openPage('');
   await page.waitForSelector('#start:not([hidden])');
   assert.equal((await page.textContent('#reduce')).trim(), 'Reduce flashing');
@@ -552,8 +552,26 @@ test('"Reduce flashing" beside Start is remembered, ?flashing chooses, and the r
   await page.reload();
   await page.waitForSelector('#start:not([hidden])');
   assert.equal(await page.isChecked('#reduce-flashing'), true, 'remembered for the next visit');
+  // Once reduced flashing is chosen, no link takes it away; a value the page does not know is said.
+  const links = [
+    ['full', ''],
+    ['REDUCED', ''],
+    ['on', 'flashing=on is not known: flashing=reduced or flashing=full'],
+    ['1', 'flashing=1 is not known: flashing=reduced or flashing=full'],
+    ['maybe', 'flashing=maybe is not known: flashing=reduced or flashing=full'],
+  ];
+  for (const [value, said] of links) {
+    await page.goto(address + '?flashing=' + value);
+    await page.waitForSelector('#start:not([hidden])');
+    assert.equal(await page.evaluate(() => morvane.flashing()), 'reduced', '?flashing=' + value);
+    assert.equal(await page.isChecked('#reduce-flashing'), true, '?flashing=' + value);
+    assert.equal((await page.textContent('#notice')).trim(), said, '?flashing=' + value);
+  }
+  await page.uncheck('#reduce-flashing');
   await page.goto(address + '?flashing=full');
   assert.equal(await page.evaluate(() => morvane.flashing()), 'full');
+  await page.goto(address + '?flashing=Reduced');
+  assert.equal(await page.evaluate(() => morvane.flashing()), 'reduced', 'a link may ask for it');
   // Through the torus's strobe in virtual time with reduced flashing; a key ends it after.
   await page.goto(address + '?clock=virtual&flashing=reduced&keys=86000');
   const end = await waitForEnd(page);
