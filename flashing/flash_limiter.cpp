@@ -86,10 +86,10 @@ const RgbPicture& FlashLimiter::next(const RgbPicture& input) {
     target = &target_;
     if (tryShow(target_)) return shown_;
   }
-  // The largest step toward the input that the limits allow, to 1/16; no step at all (the
+  // The largest step toward the input that the limits allow, to 1/64; no step at all (the
   // picture shown stays) makes no transition, so the search always ends with a picture.
   int allowed = 0, refused = 256;
-  while (refused - allowed > 16) {
+  while (refused - allowed > 4) {
     const int weight = (allowed + refused) / 2;
     blendPictures(shown_, *target, weight, candidate_);
     const ReadingTransitions step = readings_.measure(candidate_);
