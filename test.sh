@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/install-packages.sh
 install_missing_packages pulseaudio pulseaudio-utils xvfb "${morvane_package_packages[@]}" \
-  "${morvane_install_test_packages[@]}"
+  "${morvane_install_test_packages[@]}" "${morvane_licence_test_packages[@]}"
 
 jobs=$(nproc)
 

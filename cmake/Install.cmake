@@ -12,7 +12,24 @@ install(FILES ${CMAKE_BINARY_DIR}/vt.dat ${CMAKE_BINARY_DIR}/intro.xm ${CMAKE_BI
   ${CMAKE_BINARY_DIR}/VT.NFO DESTINATION ${CMAKE_INSTALL_DATADIR}/morvane)
 
 # Debian's documentation folder holds the copyright and a compressed changelog (gzip -n, so the
-# same bytes on every build).
+# same bytes on every build). The copyright file carries the licence texts of LICENSES/ (one copy
+# of each in the tree), set as its format wants them: every line indented by a space, an empty
+# line as " .".
+function(morvane_debian_licence_text name out)
+  set(path ${CMAKE_SOURCE_DIR}/LICENSES/${name}.txt)
+  file(READ ${path} text)
+  string(REGEX REPLACE "\n+$" "" text "${text}")
+  # Twice: a run of empty lines is filled every other line by the first pass.
+  string(REPLACE "\n\n" "\n.\n" text "${text}")
+  string(REPLACE "\n\n" "\n.\n" text "${text}")
+  string(REPLACE "\n" "\n " text " ${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
+endfunction()
+morvane_debian_licence_text(MIT MORVANE_LICENSE_MIT)
+morvane_debian_licence_text(PS-or-PDF-font-exception-20170817 MORVANE_LICENSE_FONT_EXCEPTION)
+morvane_debian_licence_text(AGPL-3.0-only MORVANE_LICENSE_AGPL)
+morvane_configure_with_homepage(${CMAKE_SOURCE_DIR}/dist/debian/copyright.in ${CMAKE_BINARY_DIR}/dist/copyright)
 configure_file(${CMAKE_SOURCE_DIR}/dist/debian/changelog.in ${CMAKE_BINARY_DIR}/dist/changelog @ONLY)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/dist/changelog.gz
@@ -20,5 +37,5 @@ add_custom_command(
   DEPENDS ${CMAKE_BINARY_DIR}/dist/changelog
   VERBATIM)
 add_custom_target(changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/dist/changelog.gz)
-install(FILES ${CMAKE_SOURCE_DIR}/dist/debian/copyright ${CMAKE_BINARY_DIR}/dist/changelog.gz
+install(FILES ${CMAKE_BINARY_DIR}/dist/copyright ${CMAKE_BINARY_DIR}/dist/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})

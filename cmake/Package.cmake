@@ -18,7 +18,10 @@ viewers sensitive to flashing lights should take care.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
+# A Homepage field only where there is a home page (cmake/Homepage.cmake).
+if(NOT MORVANE_HOMEPAGE STREQUAL "")
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${MORVANE_HOMEPAGE})
+endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The capture encodes MP4 and MKV through the ffmpeg program; the show runs without it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS ffmpeg)

@@ -73,10 +73,23 @@ cp web/page.js web/morvane.css "$out/"
 cp "$data_dir/$icon" "$out/icon.png"
 cp "$tree/show/morvane.js" "$tree/show/morvane.wasm" "$out/"
 cp "$data_dir/vt.dat" "$data_dir/intro.xm" "$data_dir/main.xm" "$out/"
-# The show's information file, linked from the end text, where the install provides it.
-for nfo in "$data_dir/VT.NFO" data/VT.NFO; do
-  if [ -f "$nfo" ]; then cp "$nfo" "$out/VT.NFO"; break; fi
-done
+# The show's information file, linked from the end text, where the native build has made it.
+if [ -f "$data_dir/VT.NFO" ]; then cp "$data_dir/VT.NFO" "$out/VT.NFO"; fi
+# The licences, linked from the footer: the show's, then the fonts' whose type is in the pictures
+# and the icon.
+{
+  cat LICENSE
+  cat <<'END'
+
+The type in the pictures (vt.dat) and the icon (icon.png) is set in URW Gothic and Nimbus Sans
+Narrow, Copyright 2014 (URW)++ Design & Development. The glyphs keep the fonts' licence, the GNU
+Affero General Public License version 3 with the exception below; both texts follow.
+
+END
+  cat LICENSES/PS-or-PDF-font-exception-20170817.txt
+  printf '\n'
+  cat LICENSES/AGPL-3.0-only.txt
+} >"$out/LICENSE.txt"
 # The page fetches the program and the data as NAME.gz and decompresses them itself, so they
 # travel small from any static server (the plain files stay for browsers without decompression).
 for f in morvane.wasm vt.dat intro.xm main.xm; do gzip -9nc "$out/$f" >"$out/$f.gz"; done

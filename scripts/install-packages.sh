@@ -36,6 +36,8 @@ install_missing_packages() {
 # appstreamcli, groff).
 morvane_package_packages=(dpkg-dev file)
 morvane_install_test_packages=(lintian desktop-file-utils appstream groff-base)
+# The check of every file's licence and copyright (reuse lint, one of the tests).
+morvane_licence_test_packages=(reuse)
 
 # The browser build (scripts/build-web.sh) and its tests: Emscripten and Binaryen, dpkg-dev for
 # `apt-get source libxmp`, Chromium and Firefox ESR for the tests (Firefox's real-time test plays on

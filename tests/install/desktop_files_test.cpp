@@ -1,13 +1,18 @@
 // What an installed tree offers a desktop and a reader, checked with the tools distributions use:
 // the desktop entry and the AppStream metainfo valid, the manual pages rendering without a
-// warning and naming every setting, the icons at their sizes, VT.NFO plain text of 80 columns.
+// warning and naming every setting, the icons at their sizes, VT.NFO plain text of 80 columns,
+// the copyright file with the text of every licence it names.
+#include <fnmatch.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "install/installed_tree.h"
 #include "support/run_program.h"
@@ -114,9 +119,100 @@ TEST_F(InstalledDesktopFiles, ReleaseNotesArePlainTextOfEightyColumns) {
   }
   EXPECT_EQ(nfo.back(), '\n');
   EXPECT_EQ(nfo.find('@'), std::string::npos) << "a placeholder left unfilled";
-  for (const char* must : {"morvane", "Vantorel", MORVANE_VERSION, "FLASHING", "KEYS", "morvane-capture",
-                           "fonts-urw-base35", "fonts-dejavu-core", "Ctrl+C"}) {
+  for (const char* must :
+       {"morvane", "Vantorel", MORVANE_VERSION, "FLASHING", "KEYS", "morvane-capture", "fonts-urw-base35", "Ctrl+C",
+        "LICENCE", "MIT licence", "URW Gothic", "Nimbus Sans Narrow", "GNU Affero General Public License version 3"}) {
     EXPECT_NE(nfo.find(must), std::string::npos) << must;
+  }
+}
+
+// The paragraphs of a machine-readable copyright file, each as field name -> value (the value's
+// continuation lines kept, with their leading space).
+std::vector<std::map<std::string, std::string>> copyrightParagraphs(const std::string& text) {
+  std::vector<std::map<std::string, std::string>> paragraphs(1);
+  std::string field;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty()) {
+      if (!paragraphs.back().empty()) paragraphs.emplace_back();
+    } else if (line[0] == ' ') {
+      paragraphs.back()[field] += "\n" + line;
+    } else {
+      field = line.substr(0, line.find(':'));
+      paragraphs.back()[field] = line.substr(std::min(line.size(), field.size() + 2));
+    }
+  }
+  if (paragraphs.back().empty()) paragraphs.pop_back();
+  return paragraphs;
+}
+
+TEST_F(InstalledDesktopFiles, CopyrightFileGivesEveryLicenceItNamesWithItsText) {
+  const auto paragraphs = copyrightParagraphs(readFile(prefix_ + "/share/doc/morvane/copyright"));
+  ASSERT_GT(paragraphs.size(), 2u);
+  EXPECT_EQ(paragraphs[0].at("Format"), "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/");
+
+  // A licence's own paragraph: its short name, then its text, a space before each line and " ."
+  // for an empty one.
+  std::map<std::string, std::string> texts;
+  std::map<std::string, std::string> licenceOfFiles;
+  for (const auto& paragraph : paragraphs) {
+    if (!paragraph.count("License")) continue;
+    const std::string& value = paragraph.at("License");
+    const std::string name = value.substr(0, value.find('\n'));
+    if (paragraph.count("Files")) {
+      EXPECT_EQ(value, name) << "the text of " << name << " belongs in its own paragraph";
+      licenceOfFiles[paragraph.at("Files")] = name;
+      continue;
+    }
+    std::string text;
+    std::istringstream lines(value.substr(std::min(value.size(), name.size() + 1)));
+    for (std::string line; std::getline(lines, line);) text += (line == " ." ? "" : line.substr(1)) + "\n";
+    texts[name] = text;
+  }
+  // Everything is the project's but the pictures and the icons, which carry the fonts' type;
+  // each pattern matches installed files.
+  EXPECT_EQ(licenceOfFiles["*"], "Expat");
+  const std::string withTheFonts = "Expat and AGPL-3 with Font exception";
+  std::set<std::string> fontCarriers;
+  for (const auto& [files, licence] : licenceOfFiles) {
+    std::istringstream patterns(files);
+    for (std::string pattern; patterns >> pattern;) {
+      if (pattern == "*") continue;
+      ASSERT_EQ(pattern.rfind("usr/", 0), 0u) << pattern;
+      bool matched = false;
+      for (const std::string& file : installedFiles()) {
+        if (fnmatch(pattern.substr(4).c_str(), file.c_str(), 0) == 0) {
+          matched = true;
+          if (licence == withTheFonts) fontCarriers.insert(file);
+        }
+      }
+      EXPECT_TRUE(matched) << pattern << " matches no installed file";
+    }
+  }
+  EXPECT_EQ(fontCarriers,
+            (std::set<std::string>{"share/morvane/vt.dat", "share/icons/hicolor/48x48/apps/org.vantorel.morvane.png",
+                                   "share/icons/hicolor/64x64/apps/org.vantorel.morvane.png",
+                                   "share/icons/hicolor/128x128/apps/org.vantorel.morvane.png",
+                                   "share/icons/hicolor/256x256/apps/org.vantorel.morvane.png"}));
+
+  // Every licence named has its full text: the tree's own copies in LICENSES/.
+  const std::string licences = std::string(MORVANE_SOURCE_DIR) + "/LICENSES/";
+  const std::map<std::string, std::string> expected = {
+      {"Expat", readFile(licences + "MIT.txt")},
+      {"AGPL-3", readFile(licences + "AGPL-3.0-only.txt")},
+      {"AGPL-3 with Font exception", readFile(licences + "PS-or-PDF-font-exception-20170817.txt")},
+  };
+  for (const auto& [name, text] : expected) {
+    ASSERT_FALSE(text.empty()) << name;
+    ASSERT_TRUE(texts.count(name)) << name << " has no paragraph of its own";
+    EXPECT_EQ(texts[name].rfind(text, 0), 0u) << name << " differs from its text in LICENSES/";
+  }
+  // And so has every licence a Files paragraph names.
+  for (const auto& [files, licence] : licenceOfFiles) {
+    for (size_t from = 0, to = 0; from < licence.size(); from = to + 5) {
+      to = std::min(licence.find(" and ", from), licence.size());
+      EXPECT_TRUE(texts.count(licence.substr(from, to - from))) << files << ": " << licence.substr(from, to - from);
+    }
   }
 }
 

@@ -37,6 +37,13 @@ TEST(DebianPackage, HoldsTheInstallWithItsDependenciesAndPlaysUnpacked) {
   const std::string description = field(deb, "Description");
   EXPECT_EQ(description.substr(0, description.find('\n')), "1990s-style real-time demo by Vantorel");
   EXPECT_NE(description.find("flashing lights"), std::string::npos) << description;
+  // The home page the build was configured with, and no Homepage field without one.
+  const std::string cache = readFile(std::string(MORVANE_BUILD_DIR) + "/CMakeCache.txt");
+  const std::string key = "\nMORVANE_HOMEPAGE:STRING=";
+  const size_t at = cache.find(key);
+  ASSERT_NE(at, std::string::npos);
+  const size_t from = at + key.size();
+  EXPECT_EQ(field(deb, "Homepage"), cache.substr(from, cache.find('\n', from) - from));
   // Computed from the programs by dpkg-shlibdeps: each library they link, with a version.
   const std::string depends = field(deb, "Depends");
   for (const char* library : {"libc6 (>=", "libxmp4 (>=", "libsdl2-2.0-0 (>=", "libpulse0 (>=", "libpng16-16 (>="}) {

@@ -520,12 +520,22 @@ test('silences the browser counts in its output are counted in lateFrames()', as
   await page.close();
 });
 
-test('the footer shows the version, and the zip holds the folder with index.html at its root', async () => {
+test('the footer shows the version and the licence, and the zip holds the folder with index.html at its root', async () => {
   const cache = fs.readFileSync(path.join(nativeDir, 'CMakeCache.txt'), 'utf8');
   const version = /^CMAKE_PROJECT_VERSION:STATIC=(.+)$/m.exec(cache)[1];
   const {page, errors} = await openPage('');
   assert.equal((await page.textContent('#version')).trim(), `morvane ${version}`);
   assert.equal(await page.isVisible('#version'), true);
+  // The licence links to its texts: the show's and the fonts' of the type in the pictures.
+  assert.equal((await page.textContent('#licence')).trim(), 'MIT licence');
+  assert.equal(await page.isVisible('#licence'), true);
+  const licence = await page.request.get(address + await page.getAttribute('#licence', 'href'));
+  assert.equal(licence.status(), 200);
+  const licenceText = await licence.text();
+  for (const part of ['MIT License', 'The morvane developers', 'URW Gothic',
+    'As a special exception', 'GNU AFFERO GENERAL PUBLIC LICENSE']) {
+    assert.ok(licenceText.includes(part), part);
+  }
   const icon = await page.request.get(address + 'icon.png');
   assert.equal(icon.status(), 200);
   assert.deepEqual(errors, []);

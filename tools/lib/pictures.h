@@ -1,6 +1,6 @@
 // The designed pictures of vt.dat: one recipe per slot (tools/lib/pictures/), drawn with Cairo
-// in URW Gothic and DejaVu Sans, full-colour slots reduced to their entries with libimagequant.
-// Every rule an effect relies on in its slot is kept by the recipe.
+// in URW Gothic and Nimbus Sans Narrow (fonts-urw-base35), full-colour slots reduced to their
+// entries with libimagequant. Every rule an effect relies on in its slot is kept by the recipe.
 #pragma once
 
 #include <string>
