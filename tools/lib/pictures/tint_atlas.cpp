@@ -19,16 +19,21 @@ namespace {
 
 // Slot 8's sixteen colours: the tinting box adds 16 to every index it covers and shows entries
 // 16..31 as a tinted copy of these, and slot 11's overlay piece is shown with them too.
-// 0 black (outlines), 1..10 a dusk sky from indigo to amber, 11 silhouettes and shadow,
-// 12..14 gold type from light to deep, 15 white.
+// 0 black (outlines), 1..10 a dusk sky from indigo through magenta to a pale rose glow, 11
+// silhouettes and shadow, 12..14 champagne gold type from light to deep, 15 white.
+// The part ends on a fade that lowers every component by one a step, so a colour whose red
+// leads its green and blue by much turns pure red on the way to black; the tinted copies add
+// half of 63 to red and blue alike, so there it is red against blue that counts. Each colour
+// here keeps its red close enough to its green or blue, and its tinted copy's red close enough
+// to its blue, that neither fade shows a saturated red.
 void setSixteenColours(Palette& palette) {
   setEntry(palette, 0, {0, 0, 0});
   setRamp(palette, 1, 5, {3, 2, 14}, {26, 8, 34});
-  setRamp(palette, 6, 10, {40, 12, 36}, {63, 42, 20});
+  setRamp(palette, 6, 10, {40, 12, 40}, {60, 49, 50});
   setEntry(palette, 11, {6, 1, 12});
-  setEntry(palette, 12, {63, 60, 36});
-  setEntry(palette, 13, {63, 44, 12});
-  setEntry(palette, 14, {52, 20, 4});
+  setEntry(palette, 12, {63, 60, 46});
+  setEntry(palette, 13, {58, 51, 41});
+  setEntry(palette, 14, {38, 29, 22});
   setEntry(palette, 15, {63, 63, 63});
 }
 
