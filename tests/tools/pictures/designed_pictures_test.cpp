@@ -28,10 +28,10 @@ PixelRect boundingBox(const SlotView& v, PixelRect area, Keep keep) {
   return box;
 }
 
-int inkInColumns(const SlotView& v, int firstCol, int lastCol, int firstRow, int lastRow) {
+int wordInkInColumns(const SlotView& v, int firstCol, int lastCol, int firstRow, int lastRow) {
   int count = 0;
   for (int y = firstRow; y <= lastRow; ++y) {
-    for (int x = firstCol; x <= lastCol; ++x) count += v.at(x, y) != 0;
+    for (int x = firstCol; x <= lastCol; ++x) count += bandWordAt(v, x, y);
   }
   return count;
 }
@@ -86,7 +86,7 @@ TEST(RevealBands, TypeIsLargeAndEvenlySpaced) {
   for (const RevealBand& band : revealBands) {
     SCOPED_TRACE("band at row " + std::to_string(band.firstRow));
     const PixelRect ink = boundingBox(atlas, {0, band.firstRow, 242, band.lastRow},
-                                      [&](int x, int y) { return atlas.at(x, y) != 0; });
+                                      [&](int x, int y) { return bandWordAt(atlas, x, y); });
     EXPECT_GE(ink.lastRow - ink.firstRow + 1, band.leastInkRows);
     EXPECT_LE(ink.firstCol, 8) << "the band does not start at the left";
     // Between the ink of one step and the next lies a space of a few columns: no step's
@@ -95,7 +95,7 @@ TEST(RevealBands, TypeIsLargeAndEvenlySpaced) {
     for (int width : band.widths) {
       int first = -1, last = -1;
       for (int x = std::max(previousEnd + 1, 0); x < width; ++x) {
-        if (inkInColumns(atlas, x, x, band.firstRow, band.lastRow) == 0) continue;
+        if (wordInkInColumns(atlas, x, x, band.firstRow, band.lastRow) == 0) continue;
         if (first < 0) first = x;
         last = x;
       }
