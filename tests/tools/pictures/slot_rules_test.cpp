@@ -288,6 +288,18 @@ const Rule rules[] = {
        }
        EXPECT_EQ(brightness(v.colour(0)), 0);
      }},
+    {"CutoutPiecesAreLitTiles", 12,
+     [](const SlotView& v) {
+       // Each piece reads from across a room as a tile of colour, not a dark plate on the black
+       // screen: most of its pixels are well away from black.
+       for (const PixelRect& piece : cutoutPieces) {
+         int lit = 0;
+         for (int y = piece.firstRow; y <= piece.lastRow; ++y) {
+           for (int x = piece.firstCol; x <= piece.lastCol; ++x) lit += brightness(v.colour(v.at(x, y))) >= 45;
+         }
+         EXPECT_GE(lit, area(piece) * 3 / 4) << "piece at " << piece.firstCol << ", " << piece.firstRow;
+       }
+     }},
     {"LightReliefHasCrispBevelsUnderABlackToBrightRamp", 13,
      [](const SlotView& v) {
        expectCrispBevels(v);
