@@ -37,3 +37,9 @@ const std::vector<uint8_t>& generatedArchive();
 
 // A slot of the generated archive; the archive must have its full size.
 SlotView archiveSlot(int slot);
+
+// The reveal bands of slot 11 are lit strips with their words cut in dark ink: a pixel of a
+// word is drawn (not 0) and dark, its components adding up to less than darkInkBelow, while
+// every pixel of a strip adds up to more.
+constexpr int darkInkBelow = 45;
+bool bandWordAt(const SlotView& atlas, int x, int y);

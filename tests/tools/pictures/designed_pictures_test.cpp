@@ -1,6 +1,6 @@
 // How the designed pictures look on the 4:3 screen and next to the effects that show them:
 // round things round, the reveal bands in large evenly spaced type, the closing logo, the
-// credits lasting the whole scroller, and colours that flash or stamp without harm.
+// credits lasting the whole scroller, and colours that flash, stamp or fade without harm.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,10 +28,10 @@ PixelRect boundingBox(const SlotView& v, PixelRect area, Keep keep) {
   return box;
 }
 
-int inkInColumns(const SlotView& v, int firstCol, int lastCol, int firstRow, int lastRow) {
+int wordInkInColumns(const SlotView& v, int firstCol, int lastCol, int firstRow, int lastRow) {
   int count = 0;
   for (int y = firstRow; y <= lastRow; ++y) {
-    for (int x = firstCol; x <= lastCol; ++x) count += v.at(x, y) != 0;
+    for (int x = firstCol; x <= lastCol; ++x) count += bandWordAt(v, x, y);
   }
   return count;
 }
@@ -86,7 +86,7 @@ TEST(RevealBands, TypeIsLargeAndEvenlySpaced) {
   for (const RevealBand& band : revealBands) {
     SCOPED_TRACE("band at row " + std::to_string(band.firstRow));
     const PixelRect ink = boundingBox(atlas, {0, band.firstRow, 242, band.lastRow},
-                                      [&](int x, int y) { return atlas.at(x, y) != 0; });
+                                      [&](int x, int y) { return bandWordAt(atlas, x, y); });
     EXPECT_GE(ink.lastRow - ink.firstRow + 1, band.leastInkRows);
     EXPECT_LE(ink.firstCol, 8) << "the band does not start at the left";
     // Between the ink of one step and the next lies a space of a few columns: no step's
@@ -95,7 +95,7 @@ TEST(RevealBands, TypeIsLargeAndEvenlySpaced) {
     for (int width : band.widths) {
       int first = -1, last = -1;
       for (int x = std::max(previousEnd + 1, 0); x < width; ++x) {
-        if (inkInColumns(atlas, x, x, band.firstRow, band.lastRow) == 0) continue;
+        if (wordInkInColumns(atlas, x, x, band.firstRow, band.lastRow) == 0) continue;
         if (first < 0) first = x;
         last = x;
       }
@@ -179,6 +179,73 @@ TEST_P(FlashColours, StrongButNeitherWhiteNorAPurePrimary) {
 
 INSTANTIATE_TEST_SUITE_P(GeneratedArchive, FlashColours, testing::ValuesIn(flashColours),
                          [](const testing::TestParamInfo<FlashColour>& info) { return std::string(info.param.name); });
+
+// The saturated red of a DAC colour as WCAG 2.x measures it (and flashing/flash_meter.h with
+// it): the components as 8-bit sRGB made linear, (R - G - B) x 320 when red is at least 80 % of
+// R + G + B, else 0. A red transition is a change of it by more than 20, so a colour that never
+// exceeds 20 can take part in none.
+double saturatedRed(std::array<int, 3> dac) {
+  double linear[3];
+  for (int c = 0; c < 3; ++c) {
+    const double v = ((dac[size_t(c)] * 255 + 31) / 63) / 255.0;
+    linear[c] = v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  }
+  const double sum = linear[0] + linear[1] + linear[2];
+  return sum > 0 && linear[0] >= 0.8 * sum ? std::max(0.0, (linear[0] - linear[1] - linear[2]) * 320) : 0.0;
+}
+
+// The most saturated red a colour shows while a palette fade takes it to black: every step
+// lowers each component above 0 by one.
+double reddestOnTheWayToBlack(std::array<int, 3> c) {
+  double reddest = 0;
+  for (int step = 0; step <= 63; ++step) {
+    reddest = std::max(reddest,
+                       saturatedRed({std::max(0, c[0] - step), std::max(0, c[1] - step), std::max(0, c[2] - step)}));
+  }
+  return reddest;
+}
+
+// The tinting box shows entry i + 16 as this copy of entry i (0..15) of slot 8's palette.
+std::array<int, 3> tinted(std::array<int, 3> c) { return {31 + (c[0] + 1) / 2, c[1] / 2, 31 + (c[2] + 1) / 2}; }
+
+struct FadedPalette {
+  const char* name;
+  int slot;
+  int lastEntry;      // the entries that can be on screen when the fade begins: 0..lastEntry
+  bool withTintCopy;  // and the tinting box's copies of them
+};
+
+// The parts that end on a fade of their picture's colours: the tinting box fades slot 8's
+// sixteen colours with the box's tinted copies of them on screen; the scroller fades slot 9's
+// colours after travelling them round their ring, so any of its entries may be anywhere.
+const FadedPalette fadedPalettes[] = {{"TintBox", 8, 15, true}, {"Scroller", 9, 255, false}};
+
+class FadesToBlack : public testing::TestWithParam<FadedPalette> {};
+
+TEST_P(FadesToBlack, WithoutASaturatedRedOnTheWay) {
+  const FadedPalette& fade = GetParam();
+  const SlotView v = archiveSlot(fade.slot);
+  for (int e = 0; e <= fade.lastEntry; ++e) {
+    EXPECT_LE(reddestOnTheWayToBlack(v.colour(e)), 20.0) << "entry " << e;
+    if (fade.withTintCopy) {
+      EXPECT_LE(reddestOnTheWayToBlack(tinted(v.colour(e))), 20.0) << "entry " << e + 16;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(GeneratedArchive, FadesToBlack, testing::ValuesIn(fadedPalettes),
+                         [](const testing::TestParamInfo<FadedPalette>& info) { return std::string(info.param.name); });
+
+TEST(SaturatedRed, MeasuredAsTheFlashDefinitionSays) {
+  // The measure itself, on colours whose answer is known: pure red counts, a red with enough
+  // green or blue beside it does not, and a tint box copy of a deep orange turns red as it fades.
+  EXPECT_NEAR(saturatedRed({63, 0, 0}), 320, 0.01);
+  EXPECT_EQ(saturatedRed({63, 40, 0}), 0);
+  EXPECT_EQ(saturatedRed({0, 0, 0}), 0);
+  EXPECT_GT(reddestOnTheWayToBlack({63, 42, 20}), 20);
+  EXPECT_GT(reddestOnTheWayToBlack(tinted({52, 20, 4})), 20);
+  EXPECT_LE(reddestOnTheWayToBlack({63, 63, 63}), 20);
+}
 
 TEST(TorusStamps, ColourStandsApartFromEveryTrailRamp) {
   // The trail ramp entry k is k times (red, green, blue) in 0 or 1, k up to 62; the song picks

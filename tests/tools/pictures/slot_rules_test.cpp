@@ -20,6 +20,15 @@ int countInk(const SlotView& v, PixelRect r) {
   return count;
 }
 
+// The dark ink of the reveal bands' words (archive_view.h).
+int countWordInk(const SlotView& v, PixelRect r) {
+  int count = 0;
+  for (int y = r.firstRow; y <= r.lastRow; ++y) {
+    for (int x = r.firstCol; x <= r.lastCol; ++x) count += bandWordAt(v, x, y);
+  }
+  return count;
+}
+
 int area(PixelRect r) { return (r.lastCol - r.firstCol + 1) * (r.lastRow - r.firstRow + 1); }
 
 int largestIndex(const SlotView& v, PixelRect r) {
@@ -237,15 +246,26 @@ const Rule rules[] = {
          int start = 0;
          for (int width : band.widths) {
            SCOPED_TRACE("band at row " + std::to_string(band.firstRow) + ", width " + std::to_string(width));
-           // The last column a step shows is blank, so no letter is cut; the syllable ends
-           // close to it and the step uncovers something.
-           EXPECT_EQ(countInk(v, {width - 1, band.firstRow, width - 1, band.lastRow}), 0);
-           EXPECT_GT(countInk(v, {width - 6, band.firstRow, width - 2, band.lastRow}), 0);
-           EXPECT_GT(countInk(v, {start, band.firstRow, width - 1, band.lastRow}), 20);
+           // The last column a step shows holds no word's ink, so no letter is cut; the
+           // syllable ends close to it and the step uncovers something.
+           EXPECT_EQ(countWordInk(v, {width - 1, band.firstRow, width - 1, band.lastRow}), 0);
+           EXPECT_GT(countWordInk(v, {width - 6, band.firstRow, width - 2, band.lastRow}), 0);
+           EXPECT_GT(countWordInk(v, {start, band.firstRow, width - 1, band.lastRow}), 20);
            start = width;
          }
          EXPECT_EQ(countInk(v, {start, band.firstRow, atlasBlock.firstCol - 1, band.lastRow}), 0)
              << "ink that no step reveals";
+       }
+     }},
+    {"AtlasBandsAreLitStripsAsLongAsTheirLastStep", 11,
+     [](const SlotView& v) {
+       // Seen from across a room a band is a strip of light with dark words in it, not thin
+       // type on black: its rows are drawn from column 0 to its last width, mostly in the
+       // strip's light.
+       for (const Band& band : revealBands) {
+         const PixelRect strip{0, band.firstRow, band.widths.back() - 1, band.lastRow};
+         EXPECT_GE(countInk(v, strip), area(strip) * 95 / 100) << "band at row " << band.firstRow;
+         EXPECT_GE(countInk(v, strip) - countWordInk(v, strip), area(strip) / 2) << "band at row " << band.firstRow;
        }
      }},
     {"AtlasHasClosingLogoAndBlock", 11,
@@ -267,6 +287,18 @@ const Rule rules[] = {
          EXPECT_GE(countInk(v, piece), area(piece) * 6 / 10) << "piece at " << piece.firstCol << ", " << piece.firstRow;
        }
        EXPECT_EQ(brightness(v.colour(0)), 0);
+     }},
+    {"CutoutPiecesAreLitTiles", 12,
+     [](const SlotView& v) {
+       // Each piece reads from across a room as a tile of colour, not a dark plate on the black
+       // screen: most of its pixels are well away from black.
+       for (const PixelRect& piece : cutoutPieces) {
+         int lit = 0;
+         for (int y = piece.firstRow; y <= piece.lastRow; ++y) {
+           for (int x = piece.firstCol; x <= piece.lastCol; ++x) lit += brightness(v.colour(v.at(x, y))) >= 45;
+         }
+         EXPECT_GE(lit, area(piece) * 3 / 4) << "piece at " << piece.firstCol << ", " << piece.firstRow;
+       }
      }},
     {"LightReliefHasCrispBevelsUnderABlackToBrightRamp", 13,
      [](const SlotView& v) {

@@ -1,6 +1,7 @@
 // How the generated songs sound as a whole: loud enough and no louder, with quiet and loud
 // stretches (a loudness range), a stereo image that is not mono, a sub-bass that does not
-// swamp the rest, and a main song whose sections do not all sound alike.
+// swamp the rest, a main song whose sections do not all sound alike, and an accent where the
+// torus begins.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -117,6 +118,35 @@ TEST(MainSongSections, BreakDownAndBuildToTheScroller) {
   for (auto [first, last] : others)
     EXPECT_GT(climax, songtest::integratedLoudness(r, songtest::ordersSpan(r, first, last)) + 1.0)
         << "orders " << first << "-" << last << " are as loud as the scroller";
+}
+
+// How sharply the sound rises at a frame: the energy of the mid signal's first difference
+// (which weights the highs of an attack) in the 20 ms from the frame against the 20 ms before
+// it, in dB.
+double attackAt(const StereoRender& r, long long frame) {
+  const long long span = songtest::kRate / 50;
+  auto energy = [&](long long from) {
+    double sum = 0;
+    for (long long i = std::max(1LL, from); i < from + span && i < (long long)r.left.size(); ++i) {
+      const double now = r.left[size_t(i)] + r.right[size_t(i)],
+                   before = r.left[size_t(i - 1)] + r.right[size_t(i - 1)];
+      sum += (now - before) * (now - before);
+    }
+    return sum;
+  };
+  return 10 * std::log10((energy(frame) + 1e-12) / (energy(frame - span) + 1e-12));
+}
+
+// The torus's first frame comes with order 4: a hit there, rising more sharply than the snare
+// pickup on the row before it, so the accent falls on the picture and not a tenth of a second
+// early.
+TEST(MainSongCues, TheTorusBeginsOnAnAccent) {
+  const StereoRender& r = rendered("main");
+  const long long torus = r.orderStarts.at(4), row = songtest::kRate / 10;
+  const double onTorus = attackAt(r, torus), rowBefore = attackAt(r, torus - row);
+  std::printf("attack on the torus's first row %.1f dB, on the row before %.1f dB\n", onTorus, rowBefore);
+  EXPECT_GE(onTorus, 4.0);
+  EXPECT_GT(onTorus, rowBefore + 2.0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Slot 12: an atlas of six pieces shown opaque on black by the shaking cut-outs. They are one
-// set: chrome shapes on dark engraved steel plates, each glowing in its own colour and lit from
-// the same upper left, every plate filling its rectangle to the edge. The first piece's last
+// set: chrome shapes as large as their plates allow, on engraved steel plates backlit in each
+// piece's own colour and lit from the same upper left, every plate filling its rectangle to the
+// edge, so that each tile reads as a lit picture from across a room and not as a dark plate. The first piece's last
 // column is read from column 0 of the next row, so column 0 stays black beside it; everything
 // outside the six rectangles is 0.
 #include <algorithm>
@@ -29,6 +30,27 @@ struct Piece {
   bool contains(int x, int y) const { return x >= firstCol && x <= lastCol && y >= firstRow && y <= lastRow; }
 };
 
+
+// Relative luminance (WCAG) of a colour of components 0..1, and the colour scaled in linear
+// light so that its luminance is at most `most`.
+double linearComponent(double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+double relativeLuminance(Rgb c) {
+  return 0.2126 * linearComponent(c.r) + 0.7152 * linearComponent(c.g) + 0.0722 * linearComponent(c.b);
+}
+Rgb withLuminanceAtMost(Rgb c, double most) {
+  const double l = relativeLuminance(c);
+  if (l <= most) return c;
+  auto scale = [&](double v) {
+    const double linear = linearComponent(std::clamp(v, 0.0, 1.0)) * most / l;
+    return linear <= 0.03928 / 12.92 ? linear * 12.92 : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+  };
+  return {scale(c.r), scale(c.g), scale(c.b)};
+}
+
+// A piece appears on black at once, and one of them blinks: the plates stay under this
+// luminance, below the change of a tenth that counts toward a flash, so that only the chrome on
+// them can make one, as it did on dark plates.
+constexpr double plateLuminance = 0.085;
 
 // The crest: a ring around a four-pointed star, with small studs on the ring's axes.
 void crest(cairo_t* cr) {
@@ -177,10 +199,15 @@ ArchiveSlot drawCutouts() {
       if (!p.contains(x, y) || (p.firstCol == 0 && x == 0)) continue;
       const Vec3 n = surfaceNormal(heights, pictureWidth, screenRows, x, y, 1.8);
       const double mottle = fractalNoise(x / 11.0, y / 11.0, 3, 29);
-      const Rgb steel = mix({0.05, 0.05, 0.09}, {0.16, 0.17, 0.24}, mottle);
+      const Rgb steel = mix({0.07, 0.07, 0.12}, {0.2, 0.21, 0.29}, mottle);
       const double lit = 0.35 + 0.9 * diffuse(n) / diffuse({0, 0, 1});
       Rgb plate = added(scaled(steel, lit), scaled({0.9, 0.9, 1.0}, 0.35 * highlight(n, 30)));
-      plate = added(plate, scaled(p.glow, std::min(1.0, 1.5 * halo[i]) * 0.55));
+      // The backlight: strongest behind the middle of the plate, round on screen.
+      const double across = (x + 0.5 - (p.firstCol + p.lastCol + 1) / 2.0) / ((p.lastCol - p.firstCol + 1) / 2.0);
+      const double down = (y + 0.5 - (p.firstRow + p.lastRow + 1) / 2.0) / ((p.lastRow - p.firstRow + 1) / 2.0);
+      const double backlight = 0.2 + 0.3 * (1 - std::min(1.0, (across * across + down * down) / 2));
+      plate = added(plate, scaled(p.glow, backlight + std::min(1.0, 1.5 * halo[i]) * 0.45));
+      plate = withLuminanceAtMost(plate, plateLuminance);
       const double place = 1 - 2 * (y + 0.5 - p.chromeTop) / (p.chromeBottom - p.chromeTop);
       Rgb metal = chrome(n, place);
       metal = added(scaled(metal, 0.75 + 0.25 * diffuse(n)), scaled({1, 1, 1}, 0.6 * highlight(n, 50)));

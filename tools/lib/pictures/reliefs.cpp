@@ -151,9 +151,13 @@ ArchiveSlot drawDissolveOrder() {
                  [&](double v) { return uint8_t(std::lround((v - low) / range * dissolveLargest)); });
 
   // One trip round the show's own colours along the ring, eased from stop to stop and kept deep
-  // enough that the white credits read over it: indigo, violet, hot pink, sunset orange, plum,
-  // chrome blue and back to indigo.
-  const Rgb stops[] = {{5, 4, 20}, {22, 8, 38}, {46, 12, 40}, {52, 26, 12}, {30, 8, 34}, {14, 28, 50}};
+  // enough that the white credits read over it: indigo, violet, hot pink, rose, bronze gold, plum,
+  // chrome blue and back to indigo. The part ends on a fade that lowers every component by one a
+  // step, which turns a colour whose red leads its green and blue by much into pure red on the
+  // way to black: every stop, and every colour eased between two of them, keeps red close to its
+  // green or blue (rose lies between the pink and the gold for that), so the fade shows no
+  // saturated red.
+  const Rgb stops[] = {{5, 4, 20}, {22, 8, 38}, {44, 12, 46}, {45, 26, 42}, {44, 36, 28}, {28, 10, 36}, {14, 28, 50}};
   constexpr int stopCount = int(std::size(stops));
   const int ringLength = dissolveLargest + 3;
   for (int i = 0; i < 255; ++i) {

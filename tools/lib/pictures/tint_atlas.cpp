@@ -19,16 +19,21 @@ namespace {
 
 // Slot 8's sixteen colours: the tinting box adds 16 to every index it covers and shows entries
 // 16..31 as a tinted copy of these, and slot 11's overlay piece is shown with them too.
-// 0 black (outlines), 1..10 a dusk sky from indigo to amber, 11 silhouettes and shadow,
-// 12..14 gold type from light to deep, 15 white.
+// 0 black (outlines), 1..10 a dusk sky from indigo through magenta to a pale rose glow, 11
+// silhouettes and shadow, 12..14 champagne gold type from light to deep, 15 white.
+// The part ends on a fade that lowers every component by one a step, so a colour whose red
+// leads its green and blue by much turns pure red on the way to black; the tinted copies add
+// half of 63 to red and blue alike, so there it is red against blue that counts. Each colour
+// here keeps its red close enough to its green or blue, and its tinted copy's red close enough
+// to its blue, that neither fade shows a saturated red.
 void setSixteenColours(Palette& palette) {
   setEntry(palette, 0, {0, 0, 0});
   setRamp(palette, 1, 5, {3, 2, 14}, {26, 8, 34});
-  setRamp(palette, 6, 10, {40, 12, 36}, {63, 42, 20});
+  setRamp(palette, 6, 10, {40, 12, 40}, {60, 49, 50});
   setEntry(palette, 11, {6, 1, 12});
-  setEntry(palette, 12, {63, 60, 36});
-  setEntry(palette, 13, {63, 44, 12});
-  setEntry(palette, 14, {52, 20, 4});
+  setEntry(palette, 12, {63, 60, 46});
+  setEntry(palette, 13, {58, 51, 41});
+  setEntry(palette, 14, {38, 29, 22});
   setEntry(palette, 15, {63, 63, 63});
 }
 
@@ -103,7 +108,8 @@ ArchiveSlot drawTintBackground() {
 // Slot 11, an atlas used by three parts:
 // - rows 0..36: the closing logo, shown alone on black at the very end, in the title's style;
 // - rows 45..76 and 82..121: two bands revealed from column 0 in steps of the widths below,
-//   tall condensed chrome type set so that each step uncovers one word or one mark;
+//   lit strips with tall condensed type cut into them, set so that each step uncovers one word
+//   or one mark;
 // - columns 243..319 rows 35..116: the show's emblem, shown lower down after the bands;
 // - columns 5..267 rows 124..196: the overlay plate of the tinting box, shown under slot 8's
 //   palette with 0 transparent, so it uses only indices 0..15 and the palette starts with slot
@@ -127,7 +133,7 @@ struct RevealBand {
   std::vector<Step> steps;
   double capHeight;  // rows
   double condense;   // horizontal scale of the type against its own proportions
-  Rgb warm;
+  Rgb light;         // the colour the strip glows in
 };
 
 // The widths are where the band part stops; the words were chosen so that each fits its step
@@ -147,9 +153,9 @@ const std::array<RevealBand, 2> revealBands{{
       {"!", false},
       {"!", false},
       {"!", false}},
-     24,
-     0.46,
-     {1.0, 0.47, 0.78}},
+     19.5,
+     0.56,
+     {1.0, 0.58, 0.84}},
     {82,
      121,
      {27, 52, 70, 84, 95, 117, 154, 176, 192, 206},
@@ -163,17 +169,21 @@ const std::array<RevealBand, 2> revealBands{{
       {"fun", true},
       {"!", false},
       {"!", false}},
-     30,
-     0.36,
-     {0.47, 0.86, 1.0}},
+     25,
+     0.43,
+     {0.55, 0.9, 1.0}},
 }};
 
 constexpr const char* bandFont = "Nimbus Sans Narrow";
 constexpr double wordSpace = 4.5, markSpace = 2.5;
 // Where a step's outline ends, left of its width: the last column a step shows stays blank.
 constexpr double stepInkEnd = 1.6;
-// The condensed type is made heavier by an outline stroked in the body's colours.
-constexpr double embolden = 1.0;
+// The condensed type is made heavier by an outline stroked in its ink.
+constexpr double embolden = 1.4;
+// The strips: how far the plate's right end stays left of the last step's width, and the
+// radius of its corners.
+constexpr double stripEndGap = 0.5, stripRadius = 6;
+constexpr Rgb wordInk{0.09, 0.03, 0.2};
 constexpr int inkThreshold = 40;  // coverage below this is left black, so no faint edge
                                   // reaches a column that a step does not show yet
 
@@ -220,20 +230,52 @@ void bandPath(cairo_t* cr, const RevealBand& band) {
   }
 }
 
+// Each band is a lit strip: a plate glowing in the band's colour, bright along its top edge and
+// deepening toward its foot, as long as the band's last step, with rounded ends. The words are
+// cut into it in deep violet ink with a fine light lip along their lower edges, so from across
+// a room every step lights a piece of the strip and the words read dark on light.
+// The strip's outline is not smoothed, so its pixels are plate or black and only the words'
+// edges blend.
+void paintStrip(cairo_t* cr, const RevealBand& band) {
+  const double top = band.firstRow, bottom = band.lastRow + 1;
+  const double right = band.widths.back() - stripEndGap;
+  const Rgb light = band.light;
+  cairo_pattern_t* plate = cairo_pattern_create_linear(0, top, 0, bottom);
+  const Rgb glare = mix(light, {1, 1, 1}, 0.75), deep = {light.r * 0.55, light.g * 0.55, light.b * 0.62};
+  cairo_pattern_add_color_stop_rgb(plate, 0.0, glare.r, glare.g, glare.b);
+  cairo_pattern_add_color_stop_rgb(plate, 0.12, light.r, light.g, light.b);
+  cairo_pattern_add_color_stop_rgb(plate, 0.55, light.r * 0.9, light.g * 0.9, light.b * 0.92);
+  cairo_pattern_add_color_stop_rgb(plate, 1.0, deep.r, deep.g, deep.b);
+  cairo_set_source(cr, plate);
+  cairo_save(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  roundedRectangle(cr, {0, top, right, bottom}, stripRadius);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  cairo_pattern_destroy(plate);
+}
+
 void paintBands(Painting& painting, Coverage& coverage) {
   painting.useFont(bandFont);
   coverage.useFont(bandFont);
+  cairo_t* cr = painting.cr();
   for (const RevealBand& band : revealBands) {
-    for (cairo_t* cr : {painting.cr(), coverage.cr()}) {
-      bandPath(cr, band);
-      cairo_pattern_t* body = chromeGradient(band.firstRow + 1, band.firstRow + 2 + band.capHeight, band.warm);
-      cairo_set_source(cr, body);
-      cairo_fill_preserve(cr);
-      cairo_set_line_width(cr, embolden);
-      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-      cairo_stroke(cr);
-      cairo_pattern_destroy(body);
-    }
+    paintStrip(cr, band);
+    paintStrip(coverage.cr(), band);
+    // The lip: the words once more, a pixel lower, in the plate's glare.
+    cairo_save(cr);
+    cairo_translate(cr, 0, 1);
+    bandPath(cr, band);
+    cairo_restore(cr);
+    const Rgb lip = mix(band.light, {1, 1, 1}, 0.6);
+    cairo_set_source_rgb(cr, lip.r, lip.g, lip.b);
+    cairo_fill(cr);
+    bandPath(cr, band);
+    cairo_set_source_rgb(cr, wordInk.r, wordInk.g, wordInk.b);
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, embolden);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
   }
 }
 
