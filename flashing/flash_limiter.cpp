@@ -99,6 +99,10 @@ const RgbPicture& FlashLimiter::next(const RgbPicture& input) {
       refused = weight;
     }
   }
+  // Three quarters of it: a pulse at the very edge of a transition is one for an analyser that
+  // follows each pixel a little otherwise (from refresh to refresh, or in fields placed a pixel
+  // apart), so the limiter keeps a margin; that is still a pulse on every refresh of a hit.
+  allowed = allowed * 3 / 4;
   blendPictures(shown_, *target, allowed, candidate_);
   show(readings_.measure(candidate_));
   shown_ = candidate_;

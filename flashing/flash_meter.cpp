@@ -14,26 +14,17 @@ enum Mark : uint8_t { markUp = 1, markDown = 2, markRedUp = 4, markRedDown = 8 }
 constexpr float luminanceStep = 0.1f, darkerBelow = 0.8f;
 constexpr float redStep = 20.0f, noLimit = 1e9f;
 
+bool sameSign(float a, float b) { return (a <= 0 && b <= 0) || (a >= 0 && b >= 0); }
+
 // One pixel's value against its tracker: the transition it makes (+1, -1 or 0) and its new state.
 template <typename Tracker>
 int track(const Tracker& was, float value, float step, float darkLimit, Tracker& now) {
-  now = was;
-  const float rise = value - was.low, fall = was.high - value;
-  const bool up = was.direction != 1 && rise >= step && was.low < darkLimit;
-  const bool down = was.direction != -1 && fall >= step && value < darkLimit;
-  if (up && (!down || rise >= fall)) {
-    now.direction = 1;
-    now.low = now.high = value;
-    return 1;
-  }
-  if (down) {
-    now.direction = -1;
-    now.low = now.high = value;
-    return -1;
-  }
-  now.low = std::min(was.low, value);
-  now.high = std::max(was.high, value);
-  return 0;
+  const float change = value - was.last;
+  now.last = value;
+  now.sum = sameSign(was.sum, change) ? was.sum + change : change;
+  if (sameSign(was.sum, now.sum) && std::fabs(was.sum) >= step) return 0;  // made already
+  if (std::fabs(now.sum) < step || std::min(was.last, value) >= darkLimit) return 0;
+  return now.sum > 0 ? 1 : -1;
 }
 
 }  // namespace
@@ -60,8 +51,8 @@ LargeTransitions FlashMeter::measure(const RgbPicture& picture) {
     const PixelLight light = pixelLight(&picture[i * 3]);
     const float lum = light.luminance, redness = light.red;
     if (!started_) {
-      nextLuminance_[i] = {lum, lum, 0};
-      nextRed_[i] = {redness, redness, 0};
+      nextLuminance_[i] = {lum, 0};
+      nextRed_[i] = {redness, 0};
       marks_[i] = 0;
       continue;
     }

@@ -1,8 +1,9 @@
 // Large luminance and red transitions of a sequence of pictures, one picture per refresh, after
 // the WCAG 2.x definitions of general and red flashes:
-// - a pixel makes a transition when its relative luminance has moved by at least 0.1 from the
-//   extreme it reached since its last transition, against that transition's direction, the
-//   darker of the two states being below 0.8;
+// - a pixel's relative luminance is followed from picture to picture, as analysers follow it:
+//   its changes of one sign add up, a change of the other sign starts the sum again from itself,
+//   and the pixel makes a transition when the sum reaches 0.1 (the darker of its two values below
+//   0.8), once: a sum already past it the same way makes none;
 // - a red transition likewise, of the saturated red quantity (R - G - B) x 320 of a pixel whose
 //   red is at least 80 % of R + G + B (0 otherwise), by more than 20;
 // - a picture holds a large transition in one direction when at least a quarter of some field a
@@ -34,11 +35,9 @@ class FlashMeter {
   void keep();
 
  private:
-  // Per pixel: the lowest and highest value since its last transition and that transition's
-  // direction (+1, -1, or 0 before the first).
+  // Per pixel: its value in the picture kept last, and its changes of one sign added up.
   struct Tracker {
-    float low = 0, high = 0;
-    int8_t direction = 0;
+    float last = 0, sum = 0;
   };
   bool largeField(uint8_t bit, int total);
 
