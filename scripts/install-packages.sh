@@ -59,3 +59,20 @@ add_debian_source_lines() {
     'Components: main' 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' | "${sudo[@]}" tee "$file" >/dev/null
   "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
 }
+
+# The arm64 package, cross-built and checked under qemu-user (scripts/check-arm64.sh): the cross
+# compilers, pkg-config for arm64, qemu-user, and the arm64 dev packages of the libraries the
+# programs link, from Debian's multiarch archive (add_foreign_architecture arm64 first).
+morvane_arm64_packages=(
+  crossbuild-essential-arm64 pkgconf:arm64 qemu-user
+  libxmp-dev:arm64 libsdl2-dev:arm64 libx11-dev:arm64 libpulse-dev:arm64 libpng-dev:arm64 zlib1g-dev:arm64
+)
+
+# Lets dpkg and apt take packages of another architecture (arm64); install_missing_packages then
+# fetches its lists with the update it makes before installing.
+add_foreign_architecture() {
+  dpkg --print-foreign-architectures | grep -qx "$1" && return 0
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" dpkg --add-architecture "$1"
+}
