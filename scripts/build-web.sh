@@ -37,7 +37,9 @@ if [ -z "$version" ]; then
 fi
 
 # ---- libxmp for the web -----------------------------------------------------------------------
-xmp_version=$(dpkg-query -W -f='${Version}' libxmp-dev)
+# The native package's version: where arm64 is a second architecture (scripts/check-arm64.sh),
+# dpkg-query would list libxmp-dev:arm64 beside it.
+xmp_version=$(dpkg-query -W -f='${Version}' "libxmp-dev:$(dpkg --print-architecture)")
 xmp_upstream=${xmp_version%-*}
 xmp_prefix=$tree/xmp-$xmp_version
 if [ ! -f "$xmp_prefix/lib/libxmp.a" ]; then
