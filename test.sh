@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds morvane with warnings as errors, generates its data and runs every test; then does the
-# same in a build with AddressSanitizer and UndefinedBehaviorSanitizer. A private sound server
+# Builds morvane with warnings as errors, generates its data and runs every test; checks the page
+# in two browsers and the arm64 package under qemu-user; then does the native part again in a
+# build with AddressSanitizer and UndefinedBehaviorSanitizer. A private sound server
 # (PulseAudio, null sink) runs meanwhile for the live sound tests.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -28,6 +29,10 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 scripts/build-web.sh build
 tests/web/run.sh build
 # ---- end of the browser block ------------------------------------------------------------------
+
+# ---- The arm64 package: cross-built with build/'s data, run under qemu-user against build/'s ----
+scripts/check-arm64.sh build
+# ---- end of the arm64 block ----------------------------------------------------------------------
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -34,14 +34,20 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$native/CMakeCache.txt")
 work=$cross/check
 rm -rf "$work"
 mkdir -p "$work"
-cpack --config "$native/CPackConfig.cmake" -B "$work/amd64-package" >"$work/amd64-package.log"
+# A step's output goes to a log, shown when the step fails.
+logged() {
+  local log=$1
+  shift
+  "$@" >"$log" 2>&1 || { tail -n 40 "$log"; echo "check-arm64.sh: failed: $* (all of it in $log)" >&2; exit 1; }
+}
+logged "$work/amd64-package.log" cpack --config "$native/CPackConfig.cmake" -B "$work/amd64-package"
 amd64_deb=$work/amd64-package/morvane_${version}_amd64.deb
 
 # ---- The cross build and its package ------------------------------------------------------------
 started=$(now)
-cmake -S . -B "$cross" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-arm64.cmake" -DMORVANE_DATA_FROM="$native" \
-  -DMORVANE_HOMEPAGE="$homepage" -DMORVANE_WERROR=ON -DMORVANE_BENCH=OFF >"$work/arm64-configure.log"
-cmake --build "$cross" -j"$jobs" --target package >"$work/arm64-build.log"
+logged "$work/arm64-configure.log" cmake -S . -B "$cross" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-arm64.cmake" \
+  -DMORVANE_DATA_FROM="$native" -DMORVANE_HOMEPAGE="$homepage" -DMORVANE_WERROR=ON -DMORVANE_BENCH=OFF
+logged "$work/arm64-build.log" cmake --build "$cross" -j"$jobs" --target package
 cross_time=$(since "$started")
 arm64_deb=$cross/morvane_${version}_arm64.deb
 
@@ -53,19 +59,23 @@ fail() {
 
 # ---- The packages side by side ------------------------------------------------------------------
 # The same fields but the architecture and the installed size; the same files with the same modes
-# and owners; the same bytes in every file but the two programs, which are arm64's.
-for deb in "$amd64_deb" "$arm64_deb"; do
-  dpkg-deb -f "$deb" | grep -v -e '^Architecture:' -e '^Installed-Size:' >"$deb.fields"
-  dpkg-deb -c "$deb" | awk '{ $3 = ""; $4 = ""; $5 = ""; print }' >"$deb.files"
-  dpkg-deb -x "$deb" "$deb.tree"
+# and owners; the same bytes in every file but the two programs, which are arm64's, stripped.
+for arch in amd64 arm64; do
+  deb=$amd64_deb
+  [ "$arch" = arm64 ] && deb=$arm64_deb
+  dpkg-deb -f "$deb" | grep -v -e '^Architecture:' -e '^Installed-Size:' >"$work/$arch.fields"
+  dpkg-deb -c "$deb" | awk '{ $3 = ""; $4 = ""; $5 = ""; print }' >"$work/$arch.files"
+  dpkg-deb -x "$deb" "$work/$arch.tree"
 done
 [ "$(dpkg-deb -f "$arm64_deb" Architecture)" = arm64 ] || fail "the arm64 package's Architecture"
-diff -u "$amd64_deb.fields" "$arm64_deb.fields" || fail "the packages' fields"
-diff -u "$amd64_deb.files" "$arm64_deb.files" || fail "the packages' files"
-diff -r "$amd64_deb.tree/usr/share" "$arm64_deb.tree/usr/share" || fail "the packages' data and documents"
+diff -u "$work/amd64.fields" "$work/arm64.fields" || fail "the packages' fields"
+diff -u "$work/amd64.files" "$work/arm64.files" || fail "the packages' files"
+diff -r "$work/amd64.tree/usr/share" "$work/arm64.tree/usr/share" || fail "the packages' data and documents"
 for program in morvane morvane-capture; do
-  file -b "$arm64_deb.tree/usr/bin/$program" | grep -q 'ARM aarch64' || fail "$program is not an arm64 program"
+  file -b "$work/arm64.tree/usr/bin/$program" | grep -q 'ARM aarch64.*, stripped$' ||
+    fail "$program is not a stripped arm64 program"
 done
+rm -rf "$work/amd64.tree" "$work/arm64.tree"
 
 # ---- The same runs of each package, at the same path --------------------------------------------
 # Each case runs in run/CASE/cwd with the same environment, for amd64 natively and for arm64 under
@@ -75,8 +85,8 @@ root=$work/root
 bare=$work/bare  # the programs without their data
 golden_moments=$(sed -n '/shotTimes =/,/;/p' tests/golden/golden_show_test.cpp | tr -d ' "\n;' | sed 's/.*=//')
 [ -n "$golden_moments" ] || { echo "check-arm64.sh: no golden moments in tests/golden/golden_show_test.cpp" >&2; exit 1; }
-cases=()
-declare -A seconds
+# Each run's time is kept in times/ARCH.CASE (a case may run in the background beside the others).
+mkdir -p "$work/times"
 
 # run CASE [VAR=VALUE...] -- PROGRAM [ARGUMENTS...]
 run() {
@@ -91,8 +101,7 @@ run() {
     XDG_DATA_DIRS="$work/nowhere" "${vars[@]}" "${emulator[@]}" "$@" </dev/null >"$dir/out.txt" 2>"$dir/err.txt") ||
     status=$?
   echo "$status" >"$dir/status"
-  seconds[$arch.$name]=$(since "$started")
-  [[ " ${cases[*]} " == *" $name "* ]] || cases+=("$name")
+  since "$started" >"$work/times/$arch.$name"
 }
 
 # frames CASE [CAPTURE OPTIONS...]: the SHA-256 of every frame of the show, as raw RGB from the
@@ -123,7 +132,12 @@ for arch in amd64 arm64; do
   dpkg-deb -x "$deb" "$root"
   cp "$root/usr/bin/morvane" "$bare/usr/bin/"
   echo "Running the $arch package$([ "$arch" = arm64 ] && echo ' under qemu-user')"
+  arch_started=$(now)
 
+  # Every frame with reduced flashing, the longest case (the flash measure on every refresh), runs
+  # on the second core beside the others.
+  frames every-frame-reduced --flashing reduced &
+  reduced=$!
   # What a user types, and what is refused.
   run help -- "$root/usr/bin/morvane" -h
   run bad-argument -- "$root/usr/bin/morvane" -x
@@ -145,13 +159,15 @@ for arch in amd64 arm64; do
   mkdir -p "$work/run/late-start/shots"
   run late-start MORVANE_CLOCK=virtual MORVANE_START=1:30 MORVANE_TRACE=../trace.txt MORVANE_WAV=../show.wav \
     MORVANE_SHOTS=../shots MORVANE_SHOT_AT=90000,150000 -- "$root/usr/bin/morvane"
-  # Every frame, as drawn and with reduced flashing, and a second of the capture as PNGs and WAV.
+  # Every frame as drawn, and a second of the capture as PNGs and WAV.
   frames every-frame
-  frames every-frame-reduced --flashing reduced
   run capture-folder -- "$root/usr/bin/morvane-capture" --from 50.5 --to 51.5 ../frames/
+  wait "$reduced"
+  since "$arch_started" >"$work/times/$arch"
 
   mv "$work/run" "$work/$arch"
 done
+mapfile -t cases < <( (ls "$work/amd64"; ls "$work/arm64") | sort -u)
 rm -rf "$root" "$bare" "$work/home"
 
 echo
@@ -164,10 +180,13 @@ for name in "${cases[@]}"; do
     result="DIFFERS: see $work/$name.diff"
     failures=$((failures + 1))
   fi
-  printf '%-22s %10s %10s  %s\n' "$name" "${seconds[amd64.$name]}" "${seconds[arm64.$name]}" "$result"
+  printf '%-22s %10s %10s  %s\n' "$name" "$(cat "$work/times/amd64.$name" 2>/dev/null || echo -)" \
+    "$(cat "$work/times/arm64.$name" 2>/dev/null || echo -)" "$result"
 done
-shots=$(find "$work/arm64/whole-show/shots" -name '*.png' | wc -l)
-echo "frame shots of the whole show: $shots; frames of the whole show: $(cut -c1-16 "$work/arm64/every-frame/frames.sha256")..."
+echo "all the runs: amd64 $(cat "$work/times/amd64") s, arm64 under qemu-user $(cat "$work/times/arm64") s (two at a time)"
+echo "the whole show: $(find "$work/arm64/whole-show/shots" -name '*.png' | wc -l) frame shots;" \
+  "every frame: sha256 $(cut -c1-16 "$work/arm64/every-frame/frames.sha256")...," \
+  "with reduced flashing $(cut -c1-16 "$work/arm64/every-frame-reduced/frames.sha256")..."
 
 # ---- lintian and the figures --------------------------------------------------------------------
 echo
