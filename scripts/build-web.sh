@@ -37,7 +37,9 @@ if [ -z "$version" ]; then
 fi
 
 # ---- libxmp for the web -----------------------------------------------------------------------
-xmp_version=$(dpkg-query -W -f='${Version}' libxmp-dev)
+# The machine's own architecture: with another architecture's libxmp-dev also installed (a cross
+# build), the plain name answers with both versions run together.
+xmp_version=$(dpkg-query -W -f='${Version}' "libxmp-dev:$(dpkg --print-architecture)")
 xmp_upstream=${xmp_version%-*}
 xmp_prefix=$tree/xmp-$xmp_version
 if [ ! -f "$xmp_prefix/lib/libxmp.a" ]; then
