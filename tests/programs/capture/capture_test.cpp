@@ -242,6 +242,11 @@ TEST_F(CaptureTest, MistakesAreReportedAndLeaveNothingBehind) {
       {{"--from", "ten", out}, "--from must be a number of seconds"},
       {{"--from", "0x10", out}, "--from must be a number of seconds"},
       {{"--to", "1e3", out}, "--to must be a number of seconds"},
+      {{"--from", "tours", out},
+       "--from must be a number of seconds such as 12.5, M:SS such as 1:05, or a part's name: intro, opening, "
+       "torus, tint box, points, cut-outs, bump light, bands, dissolve, scroller, closing (got \"tours\")"},
+      {{"--to", "tint-box", out}, "--to must be a number of seconds"},
+      {{"--from", "scroller", "--to", "torus", out}, "--to must be later than --from"},
       {{"--from", "5", "--to", "3", out}, "--to must be later than --from"},
       {{"--sound", "rate=3", out}, "MORVANE_SOUND: rate must be"},
       {{"--flashing", "less", out}, "--flashing must be \"full\" or \"reduced\" (got \"less\")"},
