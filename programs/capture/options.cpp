@@ -20,6 +20,8 @@ const char* const captureUsage =
     "  --fps N             frames per second, 1..70 (default 70, one frame per refresh)\n"
     "  --from S, --to S    span of show time in seconds, M:SS or a part's name such as\n"
     "                      torus (default: the whole show)\n"
+    "  --chapters FILE     write the capture's chapters, one part of the show each, as\n"
+    "                      m:ss Name lines (.mp4 and .mkv carry them anyway)\n"
     "  --sound SETTINGS    device=...,rate=HZ,mode=MODE as MORVANE_SOUND takes them\n"
     "                      (the environment's MORVANE_SOUND is not used)\n"
     "  --raw-video         write raw RGB24 frames to OUTPUT (a file or /dev/null), no sound\n"
@@ -84,6 +86,12 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions& options, std::st
         return false;
       }
       (arg == "--from" ? options.fromNs : options.toNs) = ns;
+    } else if (arg == "--chapters") {
+      if (!value(options.chaptersFile)) return false;
+      if (options.chaptersFile.empty()) {
+        error = "--chapters needs a file name";
+        return false;
+      }
     } else if (arg == "--square-pixels") {
       options.squarePixels = true;
     } else if (arg == "--raw-video") {
