@@ -37,7 +37,9 @@ if [ -z "$version" ]; then
 fi
 
 # ---- libxmp for the web -----------------------------------------------------------------------
-xmp_version=$(dpkg-query -W -f='${Version}' libxmp-dev)
+# The native architecture's: with another architecture's libxmp-dev beside it (a cross build),
+# dpkg-query would print both versions.
+xmp_version=$(dpkg-query -W -f='${Version}' "libxmp-dev:$(dpkg --print-architecture)")
 xmp_upstream=${xmp_version%-*}
 xmp_prefix=$tree/xmp-$xmp_version
 if [ ! -f "$xmp_prefix/lib/libxmp.a" ]; then
