@@ -51,6 +51,16 @@ TEST(DebianPackage, HoldsTheInstallWithItsDependenciesAndPlaysUnpacked) {
     EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
   }
 
+  // The members of the .deb's ar archive are root's and rw-r--r--, whatever the umask of the build.
+  const ShellRun members = shell("ar tv " + shellQuoted(deb));
+  ASSERT_EQ(members.status, 0) << members.output;
+  std::istringstream memberLines(members.output);
+  int memberCount = 0;
+  for (std::string line; std::getline(memberLines, line); ++memberCount) {
+    EXPECT_EQ(line.rfind("rw-r--r-- 0/0 ", 0), 0u) << line;
+  }
+  EXPECT_EQ(memberCount, 3) << members.output;
+
   // Every file is dated the time of the sources, as `dpkg-deb -c` shows it (local time, minutes).
   const ShellRun epoch = shell(shellQuoted(std::string(MORVANE_SOURCE_DIR) + "/scripts/source-date-epoch.sh"));
   ASSERT_EQ(epoch.status, 0) << epoch.output;
