@@ -96,10 +96,12 @@ TEST(DebianPackage, HoldsTheInstallWithItsDependenciesAndPlaysUnpacked) {
   // as the build's does, from anywhere.
   const std::string unpacked = dir + "/unpacked";
   ASSERT_EQ(shell("dpkg-deb -x " + shellQuoted(deb) + " " + shellQuoted(unpacked)).status, 0);
-  // No file names the folders the package was built from.
-  const ShellRun named = shell("grep -rlF -e " + shellQuoted(MORVANE_SOURCE_DIR) + " -e " +
-                               shellQuoted(MORVANE_BUILD_DIR) + " " + shellQuoted(unpacked));
-  EXPECT_EQ(named.status, 1) << named.output;
+  // No file names the folders the package was built from (but a sanitized build's programs do).
+  if (!MORVANE_SANITIZED) {
+    const ShellRun named = shell("grep -rlF -e " + shellQuoted(MORVANE_SOURCE_DIR) + " -e " +
+                                 shellQuoted(MORVANE_BUILD_DIR) + " " + shellQuoted(unpacked));
+    EXPECT_EQ(named.status, 1) << named.output;
+  }
   const std::string elsewhere = scratchFolder("package-elsewhere");
   const TracedRun build = virtualRun("", dataFolder("package-build-run"));
   const TracedRun fromPackage = virtualRun(unpacked + "/usr/games/morvane", elsewhere);
@@ -111,6 +113,7 @@ TEST(DebianPackage, HoldsTheInstallWithItsDependenciesAndPlaysUnpacked) {
 // sources relative to the source and build folders, not where those lay, so the build ID the
 // package keeps is the same whichever folder built it.
 TEST(ReproducibleBuild, TheProgramsNameNoFolderOfTheBuildEvenInTheirDebugInformation) {
+  if (MORVANE_SANITIZED) GTEST_SKIP() << "the sanitizers name the sources by full path";
   for (const char* program : {"morvane", "morvane-capture"}) {
     const std::string bytes = readFile(std::string(MORVANE_BUILD_DIR) + "/" + program);
     ASSERT_FALSE(bytes.empty()) << program;
