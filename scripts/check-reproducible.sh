@@ -7,7 +7,7 @@
 # the two zips must be the same bytes. Prints each file's size and SHA-256; for a pair that differs,
 # shows where with diffoscope (Debian's diffoscope-minimal, installed when missing) and exits 1,
 # keeping the two folders.
-# Two whole builds: about 15 minutes on 2 cores. What is built is HEAD: changes not committed are
+# Two whole builds: about 10 minutes on 2 cores. What is built is HEAD: changes not committed are
 # left out (the tarball says so).
 # Usage: scripts/check-reproducible.sh [--keep]   (--keep: keep the two folders when all is well)
 set -euo pipefail
