@@ -21,7 +21,7 @@ else
   echo "test.sh: no PulseAudio server for the live sound tests (they start their own or say why not)" >&2
 fi
 
-cmake -S . -B build -DMORVANE_WERROR=ON
+cmake -S . -B build -DMORVANE_WERROR=ON -DMORVANE_TESTS=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
@@ -31,12 +31,12 @@ tests/web/run.sh build
 # ---- end of the browser block ------------------------------------------------------------------
 
 # ---- The arm64 package: cross-built with build/'s data, run under qemu-user against build/'s ----
-scripts/check-arm64.sh build
+scripts/check-arm64.sh --quick build
 # ---- end of the arm64 block ----------------------------------------------------------------------
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
-cmake -S . -B build-sanitize -DMORVANE_WERROR=ON -DMORVANE_SANITIZE=ON -DMORVANE_BENCH=OFF
+cmake -S . -B build-sanitize -DMORVANE_WERROR=ON -DMORVANE_SANITIZE=ON -DMORVANE_TESTS=ON -DMORVANE_BENCH=OFF
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"

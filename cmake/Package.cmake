@@ -28,4 +28,11 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS ffmpeg)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Reproducible: the same sources give the same .deb, byte for byte. Its files come in name order
+# with the modes of the install rules (folders 755 whatever the umask, CMakeLists.txt), owned by
+# root, every timestamp is the time of the sources (cmake/PackageTime.cmake, read as cpack runs),
+# and the members of its ar archive are rw-r--r-- whatever the umask (cmake/PackageModes.cmake).
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/PackageTime.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/PackageModes.cmake)
+set(CPACK_MORVANE_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 include(CPack)

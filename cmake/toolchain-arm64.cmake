@@ -4,7 +4,7 @@
 # The data tools are not built for arm64: the data is the native build's (MORVANE_DATA_FROM), as it
 # is the same on every architecture.
 #   cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-arm64.cmake \
-#     -DMORVANE_DATA_FROM=$PWD/build -DMORVANE_BENCH=OFF
+#     -DMORVANE_DATA_FROM=$PWD/build -DMORVANE_TESTS=OFF
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)

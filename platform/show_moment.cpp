@@ -1,9 +1,11 @@
-// Moments of the show written as seconds or as minutes and seconds (see show_moment.h).
+// Moments of the show written as seconds, as minutes and seconds or as a part's name (see
+// show_moment.h).
 #include "platform/show_moment.h"
 
 #include <string>
 
 #include "platform/decimal.h"
+#include "platform/show_parts.h"
 
 namespace {
 constexpr uint64_t longestSeconds = 1'000'000;
@@ -25,6 +27,10 @@ bool parseSeconds(std::string_view text, int64_t& ns) {
 }
 
 bool parseShowMoment(std::string_view text, int64_t& ns) {
+  if (const ShowPart* part = findShowPart(text)) {
+    ns = part->startMs * 1'000'000;
+    return true;
+  }
   const size_t colon = text.find(':');
   if (colon == std::string_view::npos) return parseSeconds(text, ns);
   const std::string_view minutesText = text.substr(0, colon), secondsText = text.substr(colon + 1);

@@ -11,6 +11,7 @@
 #include "platform/decimal.h"
 #include "platform/quoted_value.h"
 #include "platform/show_moment.h"
+#include "platform/show_parts.h"
 
 namespace {
 
@@ -83,10 +84,10 @@ bool runSettingsFromEnvironment(RunSettings& settings, std::string& error) {
   }
   if (const char* start = setting("MORVANE_START")) {
     if (!parseShowMoment(start, options.startNs)) {
-      error = std::string(
-                  "MORVANE_START must be a moment of the show in seconds such as 190 or 51.5, or M:SS such "
-                  "as 3:10 (got ") +
-              quotedValue(start) + ")";
+      error =
+          "MORVANE_START must be a moment of the show in seconds such as 190 or 51.5, M:SS such as 3:10, "
+          "or a part's name: " +
+          showPartNames() + " (got " + quotedValue(start) + ")";
       return false;
     }
   }

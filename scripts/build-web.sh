@@ -37,8 +37,8 @@ if [ -z "$version" ]; then
 fi
 
 # ---- libxmp for the web -----------------------------------------------------------------------
-# The native package's version: where arm64 is a second architecture (scripts/check-arm64.sh),
-# dpkg-query would list libxmp-dev:arm64 beside it.
+# The machine's own architecture: with another architecture's libxmp-dev also installed (a cross
+# build), the plain name answers with both versions run together.
 xmp_version=$(dpkg-query -W -f='${Version}' "libxmp-dev:$(dpkg --print-architecture)")
 xmp_upstream=${xmp_version%-*}
 xmp_prefix=$tree/xmp-$xmp_version
@@ -56,7 +56,7 @@ if [ ! -f "$xmp_prefix/lib/libxmp.a" ]; then
   sed -i '/^\t&libxmp_loader_/{/&libxmp_loader_xm,/!d}' "$src/src/format.c"
   (cd "$src" &&
     emconfigure ./configure -q --host=wasm32-unknown-emscripten --enable-static --disable-shared \
-      --disable-depackers --disable-prowizard CFLAGS=-O2 >/dev/null &&
+      --disable-depackers --disable-prowizard "CFLAGS=-O2 -ffile-prefix-map=$src=." >/dev/null &&
     emmake make -s -j"$jobs" static >/dev/null)
   mkdir -p "$xmp_prefix/include" "$xmp_prefix/lib"
   cp "$src/include/xmp.h" "$xmp_prefix/include/"
@@ -100,10 +100,26 @@ for f in morvane.js morvane.wasm.gz vt.dat.gz intro.xm.gz; do first=$((first + $
 echo "build-web: $out: $(du -sb "$out" | cut -f1) bytes; the first picture needs $first bytes, main.xm.gz $(wc -c <"$out/main.xm.gz") more"
 
 # ---- the zip ----------------------------------------------------------------------------------
-# Every file of the folder at the zip's root, in name order with a fixed date: the same bytes
-# every time.
+# Every file of the folder at the zip's root, in name order, each dated the time of the sources
+# (scripts/source-date-epoch.sh; in UTC, and 1980 at the earliest, the first date a zip holds),
+# rw-r--r-- whatever the umask, with no owner and no other extra field: the same sources give the
+# same bytes whenever, wherever and by whomever they are built.
+epoch=$(scripts/source-date-epoch.sh "$root")
 zip=$root/build/morvane-web-$version.zip
 rm -f "$zip" "$zip.part"
-(cd "$out" && cmake -E tar cf "$zip.part" --format=zip "--mtime=2000-01-01 00:00:00 UTC" $(LC_ALL=C ls))
+(cd "$out" && python3 - "$zip.part" "$epoch" $(LC_ALL=C ls) <<'END'
+import sys, time, zipfile
+out, epoch, names = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+date = time.gmtime(max(epoch, 315532800))[:6]
+with zipfile.ZipFile(out, 'w') as archive:
+    for name in names:
+        entry = zipfile.ZipInfo(name, date)
+        entry.create_system = 3  # Unix, so that the mode below is read
+        entry.external_attr = 0o100644 << 16
+        entry.compress_type = zipfile.ZIP_DEFLATED
+        with open(name, 'rb') as f:
+            archive.writestr(entry, f.read(), compresslevel=9)
+END
+)
 mv "$zip.part" "$zip"
 echo "build-web: $zip: $(wc -c <"$zip") bytes"

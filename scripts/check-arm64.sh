@@ -5,8 +5,10 @@
 # frame shots, WAV, every frame of the show as drawn and with reduced flashing), and lintian must
 # find no error in the package.
 #
-#   scripts/check-arm64.sh [NATIVE_BUILD]
+#   scripts/check-arm64.sh [--quick] [NATIVE_BUILD]
 #
+# --quick leaves out every frame with reduced flashing (the flash measure on every refresh takes
+# three minutes under qemu-user); ./test.sh checks that way, the full check is for a release.
 # NATIVE_BUILD (default build) is the native build whose data the cross build takes (it is the
 # same on every architecture) and whose package the arm64 one is compared with; it is configured
 # as ./test.sh does when it is not there, and built. The cross build goes to build-arm64
@@ -18,6 +20,11 @@ cd "$(dirname "$0")/.."
 add_foreign_architecture arm64
 install_missing_packages "${morvane_package_packages[@]}" lintian "${morvane_arm64_packages[@]}"
 
+quick=false
+if [ "${1:-}" = --quick ]; then
+  quick=true
+  shift
+fi
 native=$(realpath -m "${1:-build}")
 cross=$(realpath -m "${ARM64_BUILD:-build-arm64}")
 jobs=$(nproc)
@@ -46,7 +53,7 @@ amd64_deb=$work/amd64-package/morvane_${version}_amd64.deb
 # ---- The cross build and its package ------------------------------------------------------------
 started=$(now)
 logged "$work/arm64-configure.log" cmake -S . -B "$cross" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-arm64.cmake" \
-  -DMORVANE_DATA_FROM="$native" -DMORVANE_HOMEPAGE="$homepage" -DMORVANE_WERROR=ON -DMORVANE_BENCH=OFF
+  -DMORVANE_DATA_FROM="$native" -DMORVANE_HOMEPAGE="$homepage" -DMORVANE_WERROR=ON -DMORVANE_TESTS=OFF
 logged "$work/arm64-build.log" cmake --build "$cross" -j"$jobs" --target package
 cross_time=$(since "$started")
 arm64_deb=$cross/morvane_${version}_arm64.deb
@@ -136,8 +143,11 @@ for arch in amd64 arm64; do
 
   # Every frame with reduced flashing, the longest case (the flash measure on every refresh), runs
   # on the second core beside the others.
-  frames every-frame-reduced --flashing reduced &
-  reduced=$!
+  reduced=
+  if ! $quick; then
+    frames every-frame-reduced --flashing reduced &
+    reduced=$!
+  fi
   # What a user types, and what is refused.
   run help -- "$root/usr/bin/morvane" -h
   run bad-argument -- "$root/usr/bin/morvane" -x
@@ -162,7 +172,7 @@ for arch in amd64 arm64; do
   # Every frame as drawn, and a second of the capture as PNGs and WAV.
   frames every-frame
   run capture-folder -- "$root/usr/bin/morvane-capture" --from 50.5 --to 51.5 ../frames/
-  wait "$reduced"
+  [ -z "$reduced" ] || wait "$reduced"
   since "$arch_started" >"$work/times/$arch"
 
   mv "$work/run" "$work/$arch"
@@ -186,7 +196,7 @@ done
 echo "all the runs: amd64 $(cat "$work/times/amd64") s, arm64 under qemu-user $(cat "$work/times/arm64") s (two at a time)"
 echo "the whole show: $(find "$work/arm64/whole-show/shots" -name '*.png' | wc -l) frame shots;" \
   "every frame: sha256 $(cut -c1-16 "$work/arm64/every-frame/frames.sha256")...," \
-  "with reduced flashing $(cut -c1-16 "$work/arm64/every-frame-reduced/frames.sha256")..."
+  "with reduced flashing $($quick && echo 'not run (--quick)' || echo "$(cut -c1-16 "$work/arm64/every-frame-reduced/frames.sha256")...")"
 
 # ---- lintian and the figures --------------------------------------------------------------------
 echo

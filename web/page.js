@@ -5,9 +5,9 @@
 // `?clock=virtual` runs the show in virtual time at once, as fast as it can; `?shots=ms,...`
 // gives checksums of the pictures at those times; `?keys=ms,...` presses keys in virtual time
 // and `?wav=1` keeps the mixed sound as a WAV file in the program's file system. `?t=SECONDS`
-// (or M:SS) starts the show at that moment (MORVANE_START; one that is no moment is said, and the
-// show plays from its start); "Link to this moment" puts the link to the moment on screen into
-// the address bar, copies it and shows it.
+// (or M:SS, or a part's name) starts the show at that moment (MORVANE_START; one that is no
+// moment is said, and the show plays from its start); "Link to this moment" puts the link to the
+// moment on screen into the address bar, copies it and shows it.
 // `?flashing=reduced` turns reduced flashing on; the "Reduce flashing" checkbox turns it on and off
 // and the page remembers it for the next visit. No link turns a remembered choice of reduced
 // flashing off (`?flashing=full` is the default, nothing more), and a value the page does not

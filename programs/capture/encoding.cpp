@@ -31,9 +31,13 @@ std::vector<std::string> videoEncoderArgs(const CaptureOptions& options) {
 }
 
 std::vector<std::string> muxArgs(const CaptureOptions& options, const std::string& video, const std::string& sound,
-                                 const std::string& output) {
-  std::vector<std::string> args = {"-hide_banner", "-loglevel", "error", "-nostdin", "-y",  "-i",   video, "-i",
-                                   sound,          "-map",      "0:v",   "-map",     "1:a", "-c:v", "copy"};
+                                 const std::string& chapters, const std::string& output) {
+  // The chapters come from the third input only; the file's other metadata stays the video's.
+  std::vector<std::string> args = {"-hide_banner", "-loglevel", "error",  "-nostdin",      "-y",
+                                   "-i",           video,       "-i",     sound,           "-f",
+                                   "ffmetadata",   "-i",        chapters, "-map_chapters", "2",
+                                   "-map",         "0:v",       "-map",   "1:a",           "-c:v",
+                                   "copy"};
   if (options.format == CaptureFormat::Mkv) {
     args.insert(args.end(), {"-c:a", "flac", "-f", "matroska"});
   } else {

@@ -2,7 +2,8 @@
 // of the virtual VGA becomes a frame (or, at another frame rate, the refresh on screen at each
 // frame's time); the sound is the virtual speaker's output over exactly the same span. Frames go
 // through a pipe to ffmpeg, which writes a video-only file while the sound goes into a WAV file;
-// a second ffmpeg run puts both into the output. Everything is written aside (temporary names,
+// a second ffmpeg run puts both into the output, with a chapter for each part of the show in the
+// span (--chapters writes their list too). Everything is written aside (temporary names,
 // or a staging folder inside an output folder) and put in place only when complete: on a
 // failure or an interrupt the capture removes only what it made, and files that were there stay.
 #include <sys/stat.h>
@@ -24,6 +25,7 @@
 #include "platform/data_files.h"
 #include "platform/machine.h"
 #include "platform/std_descriptors.h"
+#include "programs/capture/chapters.h"
 #include "programs/capture/encoding.h"
 #include "programs/capture/ffmpeg_process.h"
 #include "programs/capture/frame_picker.h"
@@ -200,6 +202,17 @@ int main(int argc, char** argv) {
       if (!probe.open(options.output, reason)) return fail("cannot write " + options.output + ": " + reason);
     }
   }
+  // The list of chapters is written aside like the show's files and put in place with the output.
+  OutputFile chaptersList;
+  if (!options.chaptersFile.empty()) {
+    if (sameOutputFile(options.chaptersFile, options.output)) {
+      return fail("--chapters and the output are one file (" + options.chaptersFile + ")");
+    }
+    std::string reason;
+    if (!chaptersList.open(options.chaptersFile, reason)) {
+      return fail("cannot write " + options.chaptersFile + ": " + reason);
+    }
+  }
   // Removes the staging folder, the temporary files and a folder this run made, on every return.
   struct Cleanup {
     std::string staging, folder;
@@ -219,10 +232,10 @@ int main(int argc, char** argv) {
   // Files: the encoded video and the sound while the show runs, then the muxed output, which is
   // renamed into place only when complete. Each has a name of its own beside the output, made
   // exclusively, so neither a file of the user's nor another capture's is taken over.
-  std::string videoFile, soundFile, muxedFile;
+  std::string videoFile, soundFile, chaptersFile, muxedFile;
   if (encoded) {
-    for (auto [file, tag] :
-         {std::pair{&videoFile, ".video"}, std::pair{&soundFile, ".sound"}, std::pair{&muxedFile, ""}}) {
+    for (auto [file, tag] : {std::pair{&videoFile, ".video"}, std::pair{&soundFile, ".sound"},
+                             std::pair{&chaptersFile, ".chapters"}, std::pair{&muxedFile, ""}}) {
       const int fd = createBeside(options.output, tag, *file);
       if (fd < 0) return fail("cannot write " + options.output + ": " + std::strerror(errno));
       close(fd);
@@ -248,7 +261,7 @@ int main(int argc, char** argv) {
   int status = -1;
   bool stopped = false;
   std::string failure;
-  int64_t endNs = 0;
+  int64_t endNs = 0, videoStartNs = 0;
   uint64_t frames = 0;
   std::unique_ptr<SoundSpan> soundSpan;
   bool outputsFailed = false;
@@ -292,6 +305,7 @@ int main(int argc, char** argv) {
     }
     if (!interrupted()) picker.finish(endNs, last);
     frames = picker.frames();
+    videoStartNs = picker.startNs();
     if (failure.empty() && interrupted()) failure = "interrupted";
     if (failure.empty() && picker.failed()) {
       sink->finish(failure);
@@ -321,21 +335,40 @@ int main(int argc, char** argv) {
   progress.finish(int64_t(frames) * 1'000'000'000 / options.fps);
   if (failure.empty() && !sink->finish(error)) failure = error.empty() ? "the video could not be written" : error;
   if (failure.empty() && interrupted()) failure = "interrupted";
+  const std::vector<Chapter> chapters = captureChapters(videoStartNs,
+                                                        std::max<int64_t>(1, int64_t(frames) * 1000 / options.fps));
+  // The list goes in place just before the capture itself, so a failure leaves neither.
+  const auto putChaptersList = [&] {
+    if (!chaptersList.isOpen()) return true;
+    const std::string text = chapterListText(chapters);
+    chaptersList.write(text.data(), text.size());
+    if (chaptersList.commit(error)) return true;
+    failure = "cannot write " + options.chaptersFile + ": " + error;
+    return false;
+  };
   if (failure.empty() && encoded) {
     FfmpegProcess mux;
-    if (!mux.start(ffmpeg, muxArgs(options, videoFile, soundFile, muxedFile), false, error) || !mux.finish(error)) {
+    OutputFile metadata;
+    const std::string text = ffmetadataText(chapters);
+    error.clear();
+    if (!metadata.openOwn(chaptersFile, error) || !metadata.write(text.data(), text.size()) ||
+        !metadata.commit(error)) {
+      failure = "cannot write " + options.output + ": " + (error.empty() ? metadata.failureReason() : error);
+    } else if (!mux.start(ffmpeg, muxArgs(options, videoFile, soundFile, chaptersFile, muxedFile), false, error) ||
+               !mux.finish(error)) {
       failure = error;
     } else if (interrupted()) {
       // ffmpeg is in the capture's process group, so a Ctrl+C reached it too, and an ffmpeg that
       // stops early may still end with status 0: after an interrupt its file is not trusted.
       failure = "interrupted";
-    } else if (std::rename(muxedFile.c_str(), options.output.c_str()) != 0) {
+    } else if (putChaptersList() && std::rename(muxedFile.c_str(), options.output.c_str()) != 0) {
       failure = "cannot write " + options.output + ": " + std::strerror(errno);
     }
   }
   // ffmpeg has a Ctrl+C of its own on a terminal: its failure then is the interrupt.
   if (!failure.empty() && interrupted()) failure = "interrupted";
   bool earlierKept = false;
+  if (failure.empty() && !encoded) putChaptersList();
   if (failure.empty() && !staging.empty() && !moveInto(staging, options.output, error, earlierKept)) failure = error;
   if (earlierKept) cleanup.staging.clear();
   if (!failure.empty()) {

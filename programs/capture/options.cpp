@@ -8,6 +8,7 @@
 #include "music/sound_settings.h"
 #include "platform/decimal.h"
 #include "platform/show_moment.h"
+#include "platform/show_parts.h"
 
 const char* const captureUsage =
     "usage: morvane-capture [options] OUTPUT\n"
@@ -17,7 +18,10 @@ const char* const captureUsage =
     "  --scale N           integer upscale, 1..8 (default 1)\n"
     "  --square-pixels     keep 320x200 proportions (default: 4:3, 320x240 per scale step)\n"
     "  --fps N             frames per second, 1..70 (default 70, one frame per refresh)\n"
-    "  --from S, --to S    span of show time in seconds or M:SS (default: the whole show)\n"
+    "  --from S, --to S    span of show time in seconds, M:SS or a part's name such as\n"
+    "                      torus (default: the whole show)\n"
+    "  --chapters FILE     write the capture's chapters, one part of the show each, as\n"
+    "                      m:ss Name lines (.mp4 and .mkv carry them anyway)\n"
     "  --sound SETTINGS    device=...,rate=HZ,mode=MODE as MORVANE_SOUND takes them\n"
     "                      (the environment's MORVANE_SOUND is not used)\n"
     "  --raw-video         write raw RGB24 frames to OUTPUT (a file or /dev/null), no sound\n"
@@ -76,10 +80,18 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions& options, std::st
       if (!value(v)) return false;
       int64_t ns = 0;
       if (!parseShowMoment(v, ns)) {
-        error = arg + " must be a number of seconds such as 12.5, or M:SS such as 1:05 (got \"" + v + "\")";
+        error = arg +
+                " must be a number of seconds such as 12.5, M:SS such as 1:05, or a part's name: " + showPartNames() +
+                " (got \"" + v + "\")";
         return false;
       }
       (arg == "--from" ? options.fromNs : options.toNs) = ns;
+    } else if (arg == "--chapters") {
+      if (!value(options.chaptersFile)) return false;
+      if (options.chaptersFile.empty()) {
+        error = "--chapters needs a file name";
+        return false;
+      }
     } else if (arg == "--square-pixels") {
       options.squarePixels = true;
     } else if (arg == "--raw-video") {

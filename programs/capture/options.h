@@ -16,8 +16,9 @@ struct CaptureOptions {
   bool squarePixels = false;
   int fps = 70;
   int64_t fromNs = 0;
-  int64_t toNs = -1;  // -1: to the end of the show
-  std::string sound;  // MORVANE_SOUND syntax; empty: the kit's defaults
+  int64_t toNs = -1;         // -1: to the end of the show
+  std::string sound;         // MORVANE_SOUND syntax; empty: the kit's defaults
+  std::string chaptersFile;  // --chapters: where the "m:ss Name" list goes; empty: nowhere
   Flashing flashing = Flashing::Full;
   bool help = false;
 

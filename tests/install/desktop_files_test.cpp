@@ -67,7 +67,8 @@ TEST_F(InstalledDesktopFiles, ManualPagesRenderWithoutWarningsAndShowTheVersion)
 
 TEST_F(InstalledDesktopFiles, TheShowsManualNamesEverySettingTheProgramReads) {
   const std::string page = shell("zcat " + shellQuoted(prefix_ + "/share/man/man6/morvane.6.gz")).output;
-  for (const char* section : {".SH KEYS", ".SH ENVIRONMENT", ".SH FILES", ".SH EXIT STATUS", ".SH WARNING"}) {
+  for (const char* section : {".SH KEYS", ".SH PARTS", ".SH ENVIRONMENT", ".SH FILES", ".SH EXIT STATUS", ".SH WARNING",
+                              ".B Tint box\n1:24.928\n"}) {
     EXPECT_NE(page.find(section), std::string::npos) << section;
   }
   // Every MORVANE_ setting named in the program's own sources.

@@ -520,7 +520,7 @@ test('silences the browser counts in its output are counted in lateFrames()', as
   await page.close();
 });
 
-test('the footer shows the version and the licence, and the zip holds the folder with index.html at its root', async () => {
+test('the footer shows the version and the licence, and the zip holds the folder with index.html at its root, the same bytes from the same sources', async () => {
   const cache = fs.readFileSync(path.join(nativeDir, 'CMakeCache.txt'), 'utf8');
   const version = /^CMAKE_PROJECT_VERSION:STATIC=(.+)$/m.exec(cache)[1];
   const {page, errors} = await openPage('');
@@ -543,13 +543,26 @@ test('the footer shows the version and the licence, and the zip holds the folder
 
   const zip = path.join(path.dirname(webDir), `morvane-web-${version}.zip`);
   const listing = spawnSync('python3', ['-c',
-    'import sys, zipfile\nfor i in zipfile.ZipFile(sys.argv[1]).infolist(): print(i.filename, i.file_size)', zip],
-  {encoding: 'utf8'});
+    'import sys, zipfile\nfor i in zipfile.ZipFile(sys.argv[1]).infolist(): ' +
+    'print(i.filename, i.file_size, oct(i.external_attr >> 16), "%04d-%02d-%02dT%02d:%02d:%02d" % i.date_time, len(i.extra))',
+    zip], {encoding: 'utf8'});
   assert.equal(listing.status, 0, listing.stderr);
-  const inZip = listing.stdout.trim().split('\n').map((l) => l.split(' ')).sort();
+  const entries = listing.stdout.trim().split('\n').map((l) => l.split(' '));
+  const inZip = entries.map(([name, size]) => [name, size]).sort();
   const inFolder = fs.readdirSync(webDir).map((f) => [f, String(fs.statSync(path.join(webDir, f)).size)]).sort();
   assert.deepEqual(inZip, inFolder);
   assert.ok(inZip.some(([name]) => name === 'index.html'));
+  // Nothing of the build's time, folder, owner or umask: the entries in name order, each
+  // rw-r--r--, with no extra field (where an owner would be), dated the time of the sources (in
+  // UTC, to the 2 s a zip date holds).
+  const epoch = spawnSync(path.join(__dirname, '..', '..', 'scripts', 'source-date-epoch.sh'), {encoding: 'utf8'});
+  assert.equal(epoch.status, 0, epoch.stderr);
+  const seconds = Math.max(Number(epoch.stdout), 315532800);
+  const date = new Date((seconds - seconds % 2) * 1000).toISOString().slice(0, 19);
+  assert.deepEqual(entries.map(([name]) => name), entries.map(([name]) => name).sort());
+  for (const [name, , mode, entryDate, extra] of entries) {
+    assert.deepEqual([mode, entryDate, extra], ['0o100644', date, '0'], name);
+  }
 });
 
 test('"Reduce flashing" beside Start is remembered, no link takes it away, and the reduced show plays', async () => {

@@ -1,7 +1,7 @@
 // morvane-capture as a user runs it: short spans of the show rendered into .mp4, .mkv and PNG
 // folders, checked with ffprobe/ffmpeg against the frame rate, the frame count, the sound's
-// length, the pictures and the sound of a plain virtual run, reduced flashing, and its answers to
-// bad arguments.
+// length, the pictures and the sound of a plain virtual run, reduced flashing, the chapters of the
+// parts, and its answers to bad arguments.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -242,6 +242,16 @@ TEST_F(CaptureTest, MistakesAreReportedAndLeaveNothingBehind) {
       {{"--from", "ten", out}, "--from must be a number of seconds"},
       {{"--from", "0x10", out}, "--from must be a number of seconds"},
       {{"--to", "1e3", out}, "--to must be a number of seconds"},
+      {{"--from", "tours", out},
+       "--from must be a number of seconds such as 12.5, M:SS such as 1:05, or a part's name: intro, opening, "
+       "torus, tint box, points, cut-outs, bump light, bands, dissolve, scroller, closing (got \"tours\")"},
+      {{"--to", "tint-box", out}, "--to must be a number of seconds"},
+      {{"--from", "scroller", "--to", "torus", out}, "--to must be later than --from"},
+      {{"--chapters", path("missing/list.txt"), out},
+       "cannot write " + path("missing/list.txt") + ": No such file or directory"},
+      {{"--chapters", out, out}, "--chapters and the output are one file"},
+      {{"--chapters", "", out}, "--chapters needs a file name"},
+      {{out, "--chapters"}, "--chapters needs a value"},
       {{"--from", "5", "--to", "3", out}, "--to must be later than --from"},
       {{"--sound", "rate=3", out}, "MORVANE_SOUND: rate must be"},
       {{"--flashing", "less", out}, "--flashing must be \"full\" or \"reduced\" (got \"less\")"},
@@ -284,6 +294,62 @@ TEST_F(CaptureTest, MistakesAreReportedAndLeaveNothingBehind) {
   for (const auto& entry : fs::directory_iterator(dir_)) {
     const std::string name = entry.path().filename().string();
     EXPECT_TRUE(name == "bin" || name == "stderr.txt" || name == "a-file") << entry.path();
+  }
+}
+
+// .mp4 and .mkv carry one chapter per part within the span, in the video's time (the part playing
+// at the start at 0), and --chapters writes the same as m:ss lines. --from 50: the first frame is
+// refresh 3500 (50 s), the torus begins at 51.328 s; --from torus: the first refresh at or after
+// 51.328 s is 3593 (51.3286 s), and the video ends before 52 s after 47 frames (671 ms).
+TEST_F(CaptureTest, VideosCarryAChapterForEachPartOfTheSpan) {
+  REQUIRE_FFMPEG();
+  const struct {
+    std::vector<std::string> span;
+    std::string file, probed, list;
+  } cases[] = {
+      {{"--from", "50", "--to", "52"},
+       "cross.mp4",
+       "0.000000|1.328000|Opening\n1.328000|2.000000|Torus\n",
+       "0:00 Opening\n0:01 Torus\n"},
+      {{"--from", "50", "--to", "52"},
+       "cross.mkv",
+       "0.000000|1.328000|Opening\n1.328000|2.000000|Torus\n",
+       "0:00 Opening\n0:01 Torus\n"},
+      {{"--from", "TORUS", "--to", "52"}, "torus.mp4", "0.000000|0.671000|Torus\n", "0:00 Torus\n"},
+      {{"--to", "1.5"}, "start.mkv", "0.000000|1.500000|Intro\n", "0:00 Intro\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<std::string> args = c.span;
+    args.insert(args.end(), {"--chapters", path(c.file + ".txt"), path(c.file)});
+    const Result r = capture(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(shell("ffprobe -v error -show_entries chapter=start_time,end_time:chapter_tags=title -of "
+                    "compact=p=0:nk=1 " +
+                    quote(path(c.file))),
+              c.probed);
+    EXPECT_EQ(readFile(path(c.file + ".txt")), c.list);
+  }
+  // The chapters keep the file reproducible.
+  ASSERT_EQ(capture({"--from", "50", "--to", "52", path("again.mp4")}).status, 0);
+  EXPECT_EQ(readFile(path("again.mp4")), readFile(path("cross.mp4")));
+}
+
+// A capture that fails writes no list of chapters and leaves the one there as it was; nothing of
+// the capture's own is left behind.
+TEST_F(CaptureTest, AFailedCaptureWritesNoChapters) {
+  const std::string list = path("list.txt"), bin = path("bin");
+  writeFile(list, "0:00 earlier\n");
+  fs::create_directories(bin);
+  writeFile(bin + "/ffmpeg", "#!/bin/sh\ncat >/dev/null\necho 'encoder broke' >&2\nexit 3\n");
+  fs::permissions(bin + "/ffmpeg", fs::perms::owner_all);
+  const Result r = capture({"--from", "50", "--to", "51", "--chapters", list, path("out.mp4")}, bin + ":");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("morvane-capture: ffmpeg failed (exit status 3)"), std::string::npos) << r.err;
+  EXPECT_EQ(readFile(list), "0:00 earlier\n");
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "bin" || name == "stderr.txt" || name == "list.txt") << entry.path();
   }
 }
 
