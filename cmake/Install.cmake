@@ -30,7 +30,7 @@ morvane_debian_licence_text(MIT MORVANE_LICENSE_MIT)
 morvane_debian_licence_text(PS-or-PDF-font-exception-20170817 MORVANE_LICENSE_FONT_EXCEPTION)
 morvane_debian_licence_text(AGPL-3.0-only MORVANE_LICENSE_AGPL)
 morvane_configure_with_homepage(${CMAKE_SOURCE_DIR}/dist/debian/copyright.in ${CMAKE_BINARY_DIR}/dist/copyright)
-configure_file(${CMAKE_SOURCE_DIR}/dist/debian/changelog.in ${CMAKE_BINARY_DIR}/dist/changelog @ONLY)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/dist/changelog CONTENT "${MORVANE_NEWS_CHANGELOG}")
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/dist/changelog.gz
   COMMAND ${GZIP} -9 -n -f -k ${CMAKE_BINARY_DIR}/dist/changelog

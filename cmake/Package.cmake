@@ -3,7 +3,7 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME morvane)
 set(CPACK_PACKAGE_VENDOR Vantorel)
-set(CPACK_PACKAGE_CONTACT "Vantorel <morvane@vantorel.example>")
+set(CPACK_PACKAGE_CONTACT "${MORVANE_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "1990s-style real-time demo by Vantorel")
 # The summary is the first line of the control file's Description; this is the text below it.
