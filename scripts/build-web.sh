@@ -42,9 +42,9 @@ fi
 xmp_version=$(dpkg-query -W -f='${Version}' "libxmp-dev:$(dpkg --print-architecture)")
 xmp_upstream=${xmp_version%-*}
 xmp_prefix=$tree/xmp-$xmp_version
-if [ ! -f "$xmp_prefix/lib/libxmp.a" ]; then
+src=$tree/libxmp-$xmp_upstream
+if [ ! -f "$xmp_prefix/lib/libxmp.a" ] || [ ! -f "$src/docs/COPYING.LIB" ]; then
   mkdir -p "$tree"
-  src=$tree/libxmp-$xmp_upstream
   if [ ! -d "$src" ]; then
     if ! (cd "$tree" && apt-get source -qq "libxmp=$xmp_version" >/dev/null 2>&1); then
       add_debian_source_lines
@@ -91,6 +91,29 @@ END
   cat LICENSES/PS-or-PDF-font-exception-20170817.txt
   printf '\n'
   cat LICENSES/AGPL-3.0-only.txt
+  # What is linked into the program: libxmp (LGPL-2.1-or-later, its parts as Debian lists them) and
+  # Emscripten's runtime and C and C++ libraries (Debian's list of their licences).
+  cat <<END
+
+==================================================================================================
+The program (morvane.js, morvane.wasm) holds libxmp $xmp_upstream, built from Debian's source
+package libxmp $xmp_version, under the GNU Lesser General Public License version 2.1 or later.
+Its source is that package; the show's source release (morvane-$version.tar.gz) rebuilds the
+program with it, or with a changed libxmp, by scripts/build-web.sh. Debian's copyright file of
+libxmp, then the licence's text, follow.
+
+END
+  cat "$src/debian/copyright"
+  printf '\n'
+  cat "$src/docs/COPYING.LIB"
+  cat <<'END'
+
+==================================================================================================
+The program is built with Emscripten, whose runtime and C and C++ libraries (from musl and LLVM)
+are linked into it. Debian's copyright file of emscripten, with the licence of each, follows.
+
+END
+  cat /usr/share/doc/emscripten/copyright
 } >"$out/LICENSE.txt"
 # The page fetches the program and the data as NAME.gz and decompresses them itself, so they
 # travel small from any static server (the plain files stay for browsers without decompression).

@@ -533,7 +533,9 @@ test('the footer shows the version and the licence, and the zip holds the folder
   assert.equal(licence.status(), 200);
   const licenceText = await licence.text();
   for (const part of ['MIT License', 'The morvane developers', 'URW Gothic',
-    'As a special exception', 'GNU AFFERO GENERAL PUBLIC LICENSE']) {
+    'As a special exception', 'GNU AFFERO GENERAL PUBLIC LICENSE',
+    // What the program links: libxmp and Emscripten's libraries, each with its licence.
+    'holds libxmp', 'GNU LESSER GENERAL PUBLIC LICENSE', 'The Emscripten Authors']) {
     assert.ok(licenceText.includes(part), part);
   }
   const icon = await page.request.get(address + 'icon.png');
