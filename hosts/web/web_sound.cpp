@@ -23,6 +23,7 @@
 #include <limits>
 #include <vector>
 
+#include "hosts/web/web_time.h"
 #include "platform/host.h"
 #include "sound_timing/output_lag_silences.h"
 
@@ -211,8 +212,10 @@ class WebDeviceOutput final : public SoundDeviceOutput {
     lagSilences_.add(emscripten_get_now() / 1000, lag);
   }
 
-  // Follows whether the context plays: running, and its clock moving.
+  // Follows whether the context plays: running, and its clock moving. During the page's pause
+  // the page holds the context suspended and the machine's clock stands still: nothing to follow.
   void watch() {
+    if (webPaused()) return;
     const int64_t nowNs = clock_.now();
     const double contextNow = morvane_audio_now();
     if (contextNow != lastContextNow_) {
