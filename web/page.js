@@ -862,10 +862,16 @@
         playFrom(part.start_ms);
         backToShow(e);
       });
+      // The parts are one stop of Tab; the arrows go from part to part (Home and End to the
+      // first and the last).
+      button.tabIndex = i === 0 ? 0 : -1;
       button.addEventListener('keydown', function (e) {
-        var to = e.key === 'ArrowRight' ? i + 1 : e.key === 'ArrowLeft' ? i - 1 : -1;
-        if (to < 0 || to >= partButtons.length) return;
+        var last = partButtons.length - 1;
+        var to = {ArrowRight: i + 1, ArrowDown: i + 1, ArrowLeft: i - 1, ArrowUp: i - 1, Home: 0, End: last}[e.key];
+        if (to === undefined) return;
         e.preventDefault();
+        to = Math.max(0, Math.min(last, to));
+        partButtons.forEach(function (b, k) { b.tabIndex = k === to ? 0 : -1; });
         partButtons[to].focus();
       });
       item.appendChild(button);

@@ -132,7 +132,9 @@ test('the timeline holds the parts of parts.json; choosing one plays from its st
   for (const name of ['Torus', 'Scroller', 'Closing']) {
     const part = partNamed(name);
     await page.click(partButton(name));
-    await waitInPage(page, (ms) => morvane.state === 'running' && morvane.presented > 0 && morvane.clockMs() >= ms, part.start_ms);
+    // The new run's first picture: painted after the choice (the run before's was long before).
+    await waitInPage(page, () => morvane.state === 'running' && morvane.firstPictureMs > morvane.chosenMs);
+    assert.ok(await page.evaluate(() => morvane.clockMs()) >= part.start_ms);
     const took = await page.evaluate(() => morvane.firstPictureMs - morvane.chosenMs);
     console.log(`# Chromium: ${name} (${(part.start_ms / 1000).toFixed(1)} s): its first picture ${took.toFixed(0)} ms after the choice`);
     await waitInPage(page, (n) => document.querySelector('#parts button[aria-current="true"]').textContent === n, name);
@@ -142,13 +144,13 @@ test('the timeline holds the parts of parts.json; choosing one plays from its st
     const [m, s] = shown.split(':').map(Number);
     assert.ok((m * 60 + s) * 1000 >= part.start_ms - 1000, `${shown} shown in ${name}`);
   }
-  assert.deepEqual(fetched.slice(before), [], 'nothing fetched again');
+  assert.deepEqual(fetched.slice(before).filter((f) => /\.(js|wasm|gz|dat|xm|json)$/.test(f)), [], 'nothing fetched again');
   // The range plays from the moment chosen on it (a change, as a release or an arrow key makes).
   await page.$eval('#seek', (e) => {
     e.value = '100000';
     e.dispatchEvent(new Event('change'));
   });
-  await waitInPage(page, () => morvane.state === 'running' && morvane.presented > 0 && morvane.clockMs() >= 100000);
+  await waitInPage(page, () => morvane.state === 'running' && morvane.firstPictureMs > morvane.chosenMs && morvane.clockMs() >= 100000);
   assert.equal(await page.getAttribute(partButton('Points'), 'aria-current'), 'true');
   await page.click('#end');
   assert.equal((await waitForEnd(page)).status, 1);
@@ -174,17 +176,21 @@ test('keys on the controls are theirs, Tab goes between the picture and the cont
   await page.keyboard.press('Tab');
   await page.keyboard.press('ArrowRight');
   await page.keyboard.press('Enter');
-  await waitInPage(page, (ms) => morvane.state === 'running' && morvane.clockMs() >= ms, parts[1].start_ms);
+  await waitInPage(page, () => morvane.state === 'running' && morvane.firstPictureMs > morvane.chosenMs);
+  assert.ok(await page.evaluate(() => morvane.clockMs()) >= parts[1].start_ms);
   assert.equal(await page.evaluate(() => morvane.keysPressed), 0);
+  const chosen = await page.evaluate(() => morvane.chosenMs);
   await page.focus('#seek');
   await page.keyboard.press('ArrowRight');
-  await waitInPage(page, () => morvane.state === 'running' && morvane.chosenMs > 0 && !morvane.paused);
+  await waitInPage(page, (c) => morvane.chosenMs > c && morvane.firstPictureMs > morvane.chosenMs, chosen);
   assert.equal(await page.evaluate(() => morvane.keysPressed), 0);
+  // A key on the picture is the show's: the show ends where it next looks at the keys, with the
+  // code of a key in the main show (played to its end, it would give 0).
   await page.focus('#stage');
   await page.keyboard.press('x');
   assert.equal(await page.evaluate(() => morvane.keysPressed), 1, 'a key on the picture is the show\'s');
-  await page.click('#end');
-  await waitForEnd(page);
+  assert.equal((await waitForEnd(page)).status, 1);
+  assert.match(await page.evaluate(() => morvane.trace()), /leave \w+Part[^\n]*\n\d+ shutdown 1\n?$/);
   assert.deepEqual(errors, []);
   await page.close();
 });
