@@ -913,6 +913,7 @@
         if (i === part) b.setAttribute('aria-current', 'true'); else b.removeAttribute('aria-current');
       });
       shownPart = part;
+      scrollToPart(partButtons[part]);
     }
     var second = Math.floor(ms / 1000);
     if (second !== shownSecond && !seeking) {
@@ -920,6 +921,14 @@
       nowView.textContent = minutesSeconds(ms);
       seek.value = String(Math.min(ms, Number(seek.max)));
       seek.setAttribute('aria-valuetext', minutesSeconds(ms));
+    }
+  }
+  // On a narrow screen the parts scroll sideways: the current one is brought into view.
+  function scrollToPart(button) {
+    if (!button) return;
+    var left = button.offsetLeft - partList.offsetLeft;
+    if (left < partList.scrollLeft || left + button.offsetWidth > partList.scrollLeft + partList.clientWidth) {
+      partList.scrollLeft = left - 8;
     }
   }
   // A moment as the page passes it on (seconds, or a part's name): ms, 0 where it cannot tell.
