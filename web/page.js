@@ -252,6 +252,11 @@
     return t === document.body || t === document.documentElement || t === document || t === window;
   }
 
+  // Whether the focus was last moved from the keyboard (Tab) or by a pointer: the picture's focus
+  // ring is drawn only for the keyboard.
+  window.addEventListener('keydown', function (e) { if (e.key === 'Tab') document.body.classList.add('keyboard'); }, true);
+  window.addEventListener('pointerdown', function () { document.body.classList.remove('keyboard'); }, true);
+
   var modifiers = ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock', 'NumLock', 'ScrollLock', 'Fn'];
   window.addEventListener('keydown', function (e) {
     if (e.key === 'F11' || (e.key === 'Enter' && e.altKey)) {
