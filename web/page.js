@@ -793,29 +793,18 @@
   }
 
   // ---- pause ------------------------------------------------------------------------------------
-  // Paused, the machine's clock stands still and the show rests (hosts/web), and the audio context
-  // is suspended: what it has scheduled waits at the sample it reached. Play resumes the context
-  // first and the clock once it runs again, so the picture and the song go on together from where
-  // they stood. A context that was not playing (no sound output) is not waited for.
-  var contextWasRunning = false;
+  // Paused, the machine's clock stands still and the show rests, and the sound stops at the frame
+  // the audio context was about to render (hosts/web); Play goes on from the same refresh and the
+  // same frame.
   function pause() {
     if (state.state !== 'running' || state.paused) return;
-    state.paused = true;
     module._morvane_set_paused(1);
-    contextWasRunning = !!state.audio && state.audio.state === 'running';
-    if (contextWasRunning) state.audio.suspend().catch(function () {});
     showPaused(true);
   }
   function play() {
     if (!state.paused) return;
-    state.paused = false;
+    if (module) module._morvane_set_paused(0);
     showPaused(false);
-    var running = module;
-    function goOn() {
-      if (module === running && !state.paused && state.state === 'running') module._morvane_set_paused(0);
-    }
-    if (contextWasRunning && state.audio) state.audio.resume().then(goOn, goOn);
-    else goOn();
   }
   function showPaused(paused) {
     state.paused = paused;

@@ -126,9 +126,17 @@ EMSCRIPTEN_KEEPALIVE double morvane_late_frames() {
 EMSCRIPTEN_KEEPALIVE double morvane_flash_held_back() {
   return activeLimiter ? double(activeLimiter->heldBack()) : heldBackAtEnd;
 }
-// The page's Pause and Play: the show and its clock stand still, then go on from there. The page
-// suspends and resumes the audio context around it, so the sound stands still with them.
-EMSCRIPTEN_KEEPALIVE void morvane_set_paused(int on) { webSetPaused(on != 0); }
+// The page's Pause and Play: the show, its clock and its sound stand still, then go on from the
+// same refresh and the same frame of the song.
+EMSCRIPTEN_KEEPALIVE void morvane_set_paused(int on) {
+  if (on) {
+    webSetPaused(true);
+    holdWebSound();
+  } else {
+    goOnWebSound();
+    webSetPaused(false);
+  }
+}
 // The machine clock in milliseconds (-1 when no show runs): for the tests and the benchmark.
 EMSCRIPTEN_KEEPALIVE double morvane_clock_ms() { return running ? double(running->nowNs()) / 1e6 : -1.0; }
 // Whether the show is still on its way to a later start, unseen: the machine clock is short of

@@ -184,7 +184,7 @@ test('Firefox: choosing a part plays from its start; Pause holds the clock and t
     }
     await waitInPage(page, () => morvane.framesHeard() > 44100 / 2);
     await page.click('#pause');
-    await waitInPage(page, () => morvane.audio.state === 'suspended');
+    await new Promise((resolve) => setTimeout(resolve, 1000));  // what was rendered plays out
     const held = () => page.evaluate(() => [morvane.clockMs(), morvane.framesHeard(), morvane.pictures()]);
     const a = await held();
     await new Promise((resolve) => setTimeout(resolve, 1500));

@@ -220,7 +220,9 @@ for (const way of pauseWays) {
     await page.click('#start');
     await waitInPage(page, () => morvane.presented > 0 && morvane.framesHeard() > 44100 / 2);
     await way.pause(page);
-    await waitInPage(page, () => morvane.audio.state === 'suspended');
+    // What the output had rendered before plays out (its latency, well under a second), then the
+    // song stands still with the clock and the picture.
+    await pause(1000);
     const held = () => page.evaluate(() => ({clock: morvane.clockMs(), heard: morvane.framesHeard(), pictures: morvane.pictures(),
       paused: morvane.paused, session: navigator.mediaSession.playbackState}));
     const a = await held();
