@@ -70,8 +70,9 @@ cmake --build "$tree/show" -j"$jobs"
 # ---- the folder -------------------------------------------------------------------------------
 rm -rf "$out"
 mkdir -p "$out"
-sed "s/@MORVANE_VERSION@/$version/g" web/index.html >"$out/index.html"
 cp web/page.js web/morvane.css "$out/"
+# The table of the show's parts, which the page's timeline reads as the native build does.
+cp show/parts.json "$out/parts.json"
 cp "$data_dir/$icon" "$out/icon.png"
 cp "$tree/show/morvane.js" "$tree/show/morvane.wasm" "$out/"
 cp "$data_dir/vt.dat" "$data_dir/intro.xm" "$data_dir/main.xm" "$out/"
@@ -118,6 +119,10 @@ END
 # The page fetches the program and the data as NAME.gz and decompresses them itself, so they
 # travel small from any static server (the plain files stay for browsers without decompression).
 for f in morvane.wasm vt.dat intro.xm main.xm; do gzip -9nc "$out/$f" >"$out/$f.gz"; done
+# The page counts what it has loaded against the sizes of the files it fetches, given to it here.
+sizes=$(cd "$out" && for f in morvane.js morvane.wasm vt.dat intro.xm main.xm; do
+  printf '%s=%s %s.gz=%s ' "$f" "$(wc -c <"$f")" "$f" "$([ -f "$f.gz" ] && wc -c <"$f.gz" || echo 0)"; done)
+sed -e "s/@MORVANE_VERSION@/$version/g" -e "s/@MORVANE_FILE_SIZES@/${sizes% }/" web/index.html >"$out/index.html"
 first=0
 for f in morvane.js morvane.wasm.gz vt.dat.gz intro.xm.gz; do first=$((first + $(wc -c <"$out/$f"))); done
 echo "build-web: $out: $(du -sb "$out" | cut -f1) bytes; the first picture needs $first bytes, main.xm.gz $(wc -c <"$out/main.xm.gz") more"

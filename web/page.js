@@ -8,6 +8,11 @@
 // (or M:SS, or a part's name) starts the show at that moment (MORVANE_START; one that is no
 // moment is said, and the show plays from its start); "Link to this moment" puts the link to the
 // moment on screen into the address bar, copies it and shows it.
+// The timeline under the picture lists the show's parts (parts.json, the show's own table) and
+// the moment; choosing a part or a moment plays the show from there: a new run of the program
+// started at that moment, with the files already fetched. Pause (the button, or the system's media
+// keys through the Media Session) holds the show's clock, its picture and its sound; Play goes on
+// from the same refresh and sample.
 // `?flashing=reduced` turns reduced flashing on; the "Reduce flashing" checkbox turns it on and off
 // and the page remembers it for the next visit. No link turns a remembered choice of reduced
 // flashing off (`?flashing=full` is the default, nothing more), and a value the page does not
@@ -29,9 +34,12 @@
   var againButton = document.getElementById('again');
   var reduceLabel = document.getElementById('reduce');
   var reduceBox = document.getElementById('reduce-flashing');
+  var pauseButton = document.getElementById('pause');
   var flashingKey = 'morvane.flashing';
   var module = null;
   var finished;
+  var startAt = params.get('t');  // the moment the running show started at, as MORVANE_START takes it
+  var jumpTo = null;               // the moment to play from once the running show has ended
 
   var state = window.morvane = {
     state: 'idle',
@@ -58,6 +66,13 @@
     heldBack: function () { return module ? module._morvane_flash_held_back() : 0; },  // refreshes reduced flashing held back
     start: start,
     momentLink: momentLink,
+    paused: false,
+    pause: pause,
+    play: play,
+    playFrom: playFrom,  // plays the show from a moment (ms), as the timeline does
+    chosenMs: -1,        // when a part or a moment was last chosen, in ms since the page began to open
+    keysPressed: 0,      // keys and taps passed on to the show
+    parts: null,         // the show's parts as parts.json holds them, once fetched
   };
 
   function newRun() {
@@ -178,6 +193,12 @@
 
   function paint(now) {
     requestAnimationFrame(paint);
+    showMoment();
+    // A hidden page paints nothing anyone sees: its frames are not counted.
+    if (document.visibilityState === 'hidden') {
+      lastFrameAt = -1;
+      return;
+    }
     state.animationFrames++;
     if (!picture || canvas.hidden) {
       lastFrameAt = -1;
@@ -203,14 +224,38 @@
   }
 
   // ---- fullscreen and keys --------------------------------------------------------------------
+  // The picture goes full screen with the controls below it, so that End and Pause stay at hand.
+  var player = document.getElementById('player');
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();
-    else if (stage.requestFullscreen) stage.requestFullscreen().catch(function () {});
+    else if (player.requestFullscreen) player.requestFullscreen().catch(function () {});
   }
   document.getElementById('fullscreen').addEventListener('click', function (e) {
     toggleFullscreen();
-    e.currentTarget.blur();  // the next key goes to the show, not to the button
+    backToShow(e);
   });
+
+  // After a click or tap on a control the next key goes to the show (the picture takes the
+  // focus); a control worked from the keyboard keeps it, so that Tab goes on from there.
+  function backToShow(e) {
+    if (e && e.detail > 0) stage.focus({preventScroll: true});
+  }
+
+  // A key is the show's where the picture or nothing in particular has the focus; on a control it
+  // is the control's. Tab moves between the picture and the controls and is never the show's;
+  // in full screen Escape only leaves full screen, as the browser does with it.
+  function keyForShow(e) {
+    if (e.key === 'Tab') return false;
+    if (e.key === 'Escape' && document.fullscreenElement) return false;
+    var t = e.target;
+    if (t === stage || stage.contains(t)) return !t.closest || !t.closest('button, input, a, label');
+    return t === document.body || t === document.documentElement || t === document || t === window;
+  }
+
+  // Whether the focus was last moved from the keyboard (Tab) or by a pointer: the picture's focus
+  // ring is drawn only for the keyboard.
+  window.addEventListener('keydown', function (e) { if (e.key === 'Tab') document.body.classList.add('keyboard'); }, true);
+  window.addEventListener('pointerdown', function () { document.body.classList.remove('keyboard'); }, true);
 
   var modifiers = ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock', 'NumLock', 'ScrollLock', 'Fn'];
   window.addEventListener('keydown', function (e) {
@@ -219,7 +264,11 @@
       if (!e.repeat) toggleFullscreen();
       return;
     }
-    if (state.state !== 'running' || modifiers.indexOf(e.key) >= 0 || e.key === 'F12') return;
+    if (e.key === 'Escape' && document.fullscreenElement) {
+      document.exitFullscreen().catch(function () {});  // where the browser has not done it itself
+      return;
+    }
+    if (state.state !== 'running' || modifiers.indexOf(e.key) >= 0 || e.key === 'F12' || !keyForShow(e)) return;
     e.preventDefault();
     pressKey();
   });
@@ -228,13 +277,14 @@
   // original, the show looks at the keyboard between its parts, so it ends at the end of the
   // current part.
   stage.addEventListener('pointerdown', function (e) {
-    if (state.state !== 'running' || e.button !== 0 || e.target.closest('a, button')) return;
+    if (state.state !== 'running' || e.button !== 0 || e.target.closest('a, button, input, label')) return;
     pressKey();
   });
 
   // While the show waits for a file still on its way there is no part to end at the end of: a key
   // then ends the show at once, as End does.
   function pressKey() {
+    state.keysPressed++;
     if (waitingFor) module._morvane_request_break();
     else module._morvane_press_key();
   }
@@ -242,8 +292,11 @@
   // "End" ends the show at once the orderly way, as closing the window does natively: the end
   // text and the code a key would give at that moment.
   endButton.addEventListener('click', function (e) {
-    e.currentTarget.blur();
-    if (module && state.state === 'running') module._morvane_request_break();
+    backToShow(e);
+    if (module && state.state === 'running') {
+      if (state.paused) play();
+      module._morvane_request_break();
+    }
   });
 
   // An error in the program stops the show: said on the page, and the state says so.
@@ -271,12 +324,12 @@
     var ms = state.clockMs();
     if (ms < 0) return null;
     var link = new URL(location.href);
-    if (module._morvane_running_up()) link.searchParams.set('t', params.get('t'));
+    if (module._morvane_running_up()) link.searchParams.set('t', startAt);
     else link.searchParams.set('t', (Math.floor(ms / 100) / 10).toFixed(1));
     return link.toString();
   }
   momentButton.addEventListener('click', function (e) {
-    e.currentTarget.blur();  // the next key goes to the show, not to the button
+    backToShow(e);
     var link = momentLink();
     if (!link) return;
     history.replaceState(null, '', link);
@@ -301,15 +354,33 @@
   var files = {};     // name -> bytes; null: cannot be had; absent: still on its way
   var progress = {};  // name -> {loaded, total} in bytes as sent, and when a byte last came (movedAt)
   var dataFiles = ['vt.dat', 'intro.xm', 'main.xm'];
-  var firstNeeded = ['morvane.wasm', 'intro.xm', 'vt.dat'];
+  var allFiles = ['morvane.js', 'morvane.wasm', 'intro.xm', 'vt.dat', 'main.xm'];
+  var compressed = typeof DecompressionStream === 'function';
 
-  function loadScript(src) {
-    return new Promise(function (resolve, reject) {
-      var s = document.createElement('script');
-      s.src = src;
-      s.onload = resolve;
-      s.onerror = function () { reject(new Error('cannot load ' + src)); };
-      document.head.appendChild(s);
+  // The sizes of the files as the build made them (NAME and NAME.gz), which the page is given in
+  // a meta element: the share loaded counts every file from the start, so it only rises.
+  var builtSizes = {};
+  (function () {
+    var meta = document.querySelector('meta[name="morvane-files"]');
+    (meta ? meta.content : '').split(/\s+/).forEach(function (entry) {
+      var m = /^([\w.]+)=(\d+)$/.exec(entry);
+      if (m) builtSizes[m[1]] = Number(m[2]);
+    });
+  })();
+  function expectedSize(name) {
+    if (compressed && builtSizes[name + '.gz']) return builtSizes[name + '.gz'];
+    return builtSizes[name] || 0;
+  }
+
+  // The program's script is fetched as the data is, so that its bytes are counted too, and run
+  // once it is in.
+  function loadProgram() {
+    return fetchFile('morvane.js', {plain: true}).then(function (bytes) {
+      if (!bytes) throw new Error('cannot load morvane.js');
+      var script = document.createElement('script');
+      script.textContent = new TextDecoder().decode(bytes);
+      document.head.appendChild(script);
+      files['morvane.js'] = true;  // run: its bytes are not kept
     });
   }
 
@@ -370,9 +441,9 @@
   state.flashing = function () { return reduceBox.checked ? 'reduced' : 'full'; };
 
   // A file that cannot be had is left out; the show then says so as the native program does.
-  function fetchFile(name) {
+  function fetchFile(name, how) {
     var counted = progress[name] = {loaded: 0, total: 0, movedAt: performance.now()};
-    var small = typeof DecompressionStream === 'function' ?
+    var small = compressed && !(how && how.plain) ?
       download(name + '.gz', counted).then(function (b) { return b && gunzip(b); }).catch(function () { return null; }) :
       Promise.resolve(null);
     return small.then(function (bytes) {
@@ -401,6 +472,27 @@
     return total > 0 ? Math.floor(loaded * 100 / total) : 0;
   }
 
+  // Of every file, the bytes in against the bytes there are (as the server says, else as built):
+  // a whole per cent, never less than shown before, 100 only once all are in.
+  var loadedShown = 0;
+  function percentLoaded() {
+    var loaded = 0, total = 0, all = true;
+    allFiles.forEach(function (n) {
+      var c = progress[n];
+      var size = c && c.total ? Math.max(c.total, c.loaded) : Math.max(expectedSize(n), c ? c.loaded : 0);
+      total += size;
+      if (n in files) loaded += size;
+      else {
+        all = false;
+        if (c) loaded += Math.min(c.loaded, size);
+      }
+    });
+    var percent = all ? 100 : total > 0 ? Math.min(99, Math.floor(loaded * 100 / total)) : 0;
+    loadedShown = Math.max(loadedShown, percent);
+    return loadedShown;
+  }
+  state.loaded = percentLoaded;
+
   // The files come one after the other: the one on its way now, or null.
   function onItsWay() {
     for (var name in progress) if (!(name in files)) return name;
@@ -408,10 +500,8 @@
   }
 
   function showProgress() {
-    var waiting = firstNeeded.filter(function (n) { return !(n in files); });
-    if (state.state === 'idle' || state.state === 'loading') {
-      say(waiting.length ? 'Loading\u2026 ' + percentOf(firstNeeded) + ' %' : '');
-    }
+    var percent = percentLoaded();
+    if (state.state === 'idle' || state.state === 'loading') say(percent < 100 ? 'Loading\u2026 ' + percent + ' %' : '');
     var name = onItsWay();
     var still = name && performance.now() - progress[name].movedAt;
     if (name && still >= stalledAfterMs) {
@@ -435,7 +525,7 @@
     finished(null);
   }
 
-  var program = loadScript('morvane.js');
+  var program = loadProgram();
   var wasmBytes = fetchFile('morvane.wasm');
   var compiled = wasmBytes.then(function (bytes) {
     if (!bytes) throw new Error('cannot load morvane.wasm');
@@ -486,15 +576,20 @@
   }
 
   // ---- starting and running ---------------------------------------------------------------------
-  function start() {
+  // Starts the show at its start, or at the moment of the address's t= (`at` null), or at `at`
+  // (a moment as MORVANE_START takes it).
+  function start(at) {
     if (state.state !== 'idle' && state.state !== 'ended') return;
     if (state.state === 'ended') resetForAnotherRun();
+    startAt = typeof at === 'string' ? at : params.get('t');
     state.state = 'loading';
     startButton.hidden = true;
     reduceLabel.hidden = true;
     againButton.hidden = true;
     showProgress();
-    if (!virtual) state.audio = makeAudioContext();
+    // A show started from the timeline plays on the context of the show before it, which the
+    // visitor's gesture of long ago let play.
+    if (!virtual && !state.audio) state.audio = makeAudioContext();
     Promise.all([program, compiled]).then(function (loaded) {
       var wasmModule = loaded[1];
       return createMorvane({
@@ -511,7 +606,7 @@
             if (files[name]) m.FS.writeFile('/' + name, files[name]);
           });
           m.ENV.MORVANE_TRACE = '/trace.txt';
-          if (params.get('t')) m.ENV.MORVANE_START = params.get('t');
+          if (startAt) m.ENV.MORVANE_START = startAt;
           m.ENV.MORVANE_FLASHING = state.flashing();
           if (virtual) {
             m.ENV.MORVANE_CLOCK = 'virtual';
@@ -530,6 +625,8 @@
           consoleView.hidden = false;
           momentButton.hidden = false;
           endButton.hidden = false;
+          pauseButton.hidden = false;
+          showPaused(false);
           state.state = 'running';
           say('');
         }],
@@ -548,8 +645,8 @@
   // words (the value cut short: an address can be long), and the show plays from its start.
   function startRefused(text) {
     var shown = text.length > 20 ? text.slice(0, 20) + '\u2026' : text;
-    startLine = 't=' + shown + ' is not a moment of the show: t= takes seconds (such as 190 or 51.5) or ' +
-      'minutes and seconds (such as 3:10). Playing from the start.';
+    startLine = 't=' + shown + ' is not a moment of the show: t= takes seconds (such as 190 or 51.5), ' +
+      'minutes and seconds (such as 3:10) or a part\'s name (such as Torus). Playing from the start.';
     showNotice();
   }
 
@@ -567,20 +664,33 @@
   function showEnded(status) {
     state.status = status;
     state.state = 'ended';
+    waitingFor = null;
+    soundLine = startLine = '';
+    showPaused(false);
+    if (jumpTo !== null) {
+      // Ended to be played from another moment: its sound stops, and the next run follows at once.
+      silence();
+      var at = jumpTo;
+      jumpTo = null;
+      finished(status);
+      Promise.resolve().then(function () { start(at); });
+      return;
+    }
     showPicture(false);
     endButton.hidden = true;
     momentButton.hidden = true;
-    waitingFor = null;
-    soundLine = startLine = '';
+    pauseButton.hidden = true;
     showProgress();
     if (document.fullscreenElement) document.exitFullscreen();
     if (state.audio) state.audio.close();
+    state.audio = null;
     linkInfoFile();
     againButton.hidden = virtual;
     if (!virtual) againButton.focus();
     finished(status);
   }
 
+  // The file named in the end text opens in the page (a link to it where the page serves it).
   function linkInfoFile() {
     var text = state.console, name = 'VT.NFO';
     if (text.indexOf(name) < 0) return;
@@ -592,6 +702,11 @@
           var link = document.createElement('a');
           link.href = name;
           link.textContent = name;
+          link.addEventListener('click', function (e) {
+            if (!infoDialog.showModal) return;  // no dialog in this browser: the file itself
+            e.preventDefault();
+            showInfoFile(name);
+          });
           consoleView.appendChild(link);
         }
         consoleView.appendChild(document.createTextNode(piece));
@@ -599,6 +714,36 @@
     }).catch(function () {});
   }
 
+  // The information file is DOS text: code page 437, the upper half of which is below (the lower
+  // half is ASCII), CR LF line ends.
+  var infoDialog = document.getElementById('info');
+  var infoText = document.getElementById('info-text');
+  var cp437High = '\u00c7\u00fc\u00e9\u00e2\u00e4\u00e0\u00e5\u00e7\u00ea\u00eb\u00e8\u00ef\u00ee\u00ec\u00c4\u00c5' +
+    '\u00c9\u00e6\u00c6\u00f4\u00f6\u00f2\u00fb\u00f9\u00ff\u00d6\u00dc\u00a2\u00a3\u00a5\u20a7\u0192' +
+    '\u00e1\u00ed\u00f3\u00fa\u00f1\u00d1\u00aa\u00ba\u00bf\u2310\u00ac\u00bd\u00bc\u00a1\u00ab\u00bb' +
+    '\u2591\u2592\u2593\u2502\u2524\u2561\u2562\u2556\u2555\u2563\u2551\u2557\u255d\u255c\u255b\u2510' +
+    '\u2514\u2534\u252c\u251c\u2500\u253c\u255e\u255f\u255a\u2554\u2569\u2566\u2560\u2550\u256c\u2567' +
+    '\u2568\u2564\u2565\u2559\u2558\u2552\u2553\u256b\u256a\u2518\u250c\u2588\u2584\u258c\u2590\u2580' +
+    '\u03b1\u00df\u0393\u03c0\u03a3\u03c3\u00b5\u03c4\u03a6\u0398\u03a9\u03b4\u221e\u03c6\u03b5\u2229' +
+    '\u2261\u00b1\u2265\u2264\u2320\u2321\u00f7\u2248\u00b0\u2219\u00b7\u221a\u207f\u00b2\u25a0\u00a0';
+  function fromCodePage437(bytes) {
+    var text = '';
+    for (var i = 0; i < bytes.length; ++i) text += bytes[i] < 0x80 ? String.fromCharCode(bytes[i]) : cp437High[bytes[i] - 0x80];
+    return text.replace(/\r\n/g, '\n').replace(/\x1a[\s\S]*$/, '');  // up to DOS's end of file
+  }
+  state.fromCodePage437 = fromCodePage437;
+  function showInfoFile(name) {
+    fetch(name).then(function (r) {
+      if (!r.ok) throw new Error(name + ': ' + r.status);
+      return r.arrayBuffer();
+    }).then(function (b) {
+      infoText.textContent = fromCodePage437(new Uint8Array(b));
+      if (!infoDialog.open) infoDialog.showModal();
+    }).catch(function () { location.href = name; });
+  }
+  document.getElementById('info-close').addEventListener('click', function () { infoDialog.close(); });
+
+  // Everything of the show before goes; the counts of painting start again.
   function resetForAnotherRun() {
     module = null;
     picture = null;
@@ -606,16 +751,193 @@
     state.status = null;
     state.console = '';
     state.frames = {};
-    state.audio = null;
     state.sound = null;
+    state.presented = 0;
+    state.animationFrames = 0;
+    state.missedFrames = 0;
+    state.firstPictureMs = -1;
+    lastFrameAt = -1;
+    gaps = [];
     consoleView.textContent = '';
     newRun();
   }
 
+  // The sound of a show that ended to be played from another moment stops at once (what is
+  // scheduled on the context is the old program's).
+  function silence() {
+    var playing = module && module.morvaneSources || [];
+    playing.forEach(function (entry) {
+      try { entry.node.stop(); } catch (e) { /* not started */ }
+      entry.node.disconnect();
+    });
+    playing.length = 0;
+  }
+
+  // ---- playing from a moment --------------------------------------------------------------------
+  // The show plays from a moment by a new run of the program started there (MORVANE_START): the
+  // machine runs the show unseen up to it, in virtual time, so that the pictures and the sound from
+  // there on are exactly those of a whole show. The files fetched stay; a running show ends first,
+  // the orderly way, and the next run follows at once.
+  function playFrom(ms) {
+    var at = (Math.max(0, Math.round(ms)) / 1000).toFixed(3);
+    state.chosenMs = performance.now();
+    if (state.state === 'running') {
+      jumpTo = at;
+      if (state.paused) play();
+      module._morvane_request_break();
+    } else if (state.state === 'idle' || state.state === 'ended') {
+      start(at);
+    } else if (state.state === 'loading') {
+      startAt = at;  // the program is not there yet: it starts at the moment chosen
+    }
+  }
+
+  // ---- pause ------------------------------------------------------------------------------------
+  // Paused, the machine's clock stands still and the show rests, and the sound stops at the frame
+  // the audio context was about to render (hosts/web); Play goes on from the same refresh and the
+  // same frame.
+  function pause() {
+    if (state.state !== 'running' || state.paused) return;
+    module._morvane_set_paused(1);
+    showPaused(true);
+  }
+  function play() {
+    if (!state.paused) return;
+    if (module) module._morvane_set_paused(0);
+    showPaused(false);
+  }
+  function showPaused(paused) {
+    state.paused = paused;
+    pauseButton.firstChild.textContent = paused ? 'Play' : 'Pause';
+    pauseButton.className = paused ? 'icon-play' : 'icon-pause';
+    if ('mediaSession' in navigator) {
+      navigator.mediaSession.playbackState = state.state === 'running' ? (paused ? 'paused' : 'playing') : 'none';
+    }
+  }
+  pauseButton.addEventListener('click', function (e) {
+    if (state.paused) play(); else pause();
+    backToShow(e);
+  });
+  if ('mediaSession' in navigator) {
+    try {
+      navigator.mediaSession.metadata = new MediaMetadata({title: 'morvane', artist: 'Vantorel', album: 'a demo',
+        artwork: [{src: 'icon.png', sizes: '48x48', type: 'image/png'}]});
+      navigator.mediaSession.setActionHandler('play', play);
+      navigator.mediaSession.setActionHandler('pause', pause);
+    } catch (e) { /* a browser without these actions: the button does it */ }
+  }
+
+  // ---- the timeline -----------------------------------------------------------------------------
+  // The parts as the show's table (parts.json, the file the native build reads too) names them,
+  // each a button that plays from its start; the range plays from any second; the moment on
+  // screen as m:ss, and the part it is in marked as the current one.
+  var timeline = document.getElementById('timeline');
+  var partList = document.getElementById('parts');
+  var seek = document.getElementById('seek');
+  var nowView = document.getElementById('now');
+  var partButtons = [];
+  var seeking = false;  // the range is held by the visitor: the moment does not move it
+
+  function minutesSeconds(ms) {
+    var s = Math.floor(ms / 1000);
+    return Math.floor(s / 60) + ':' + String(s % 60).padStart(2, '0');
+  }
+
+  fetch('parts.json').then(function (r) { return r.ok ? r.json() : null; }).then(function (table) {
+    if (!table || !Array.isArray(table.parts) || !table.parts.length) return;
+    state.parts = table.parts;
+    table.parts.forEach(function (part, i) {
+      var item = document.createElement('li');
+      var button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = part.name;
+      button.title = part.name + ' from ' + minutesSeconds(part.start_ms);
+      button.addEventListener('click', function (e) {
+        playFrom(part.start_ms);
+        backToShow(e);
+      });
+      // The parts are one stop of Tab; the arrows go from part to part (Home and End to the
+      // first and the last).
+      button.tabIndex = i === 0 ? 0 : -1;
+      button.addEventListener('keydown', function (e) {
+        var last = partButtons.length - 1;
+        var to = {ArrowRight: i + 1, ArrowDown: i + 1, ArrowLeft: i - 1, ArrowUp: i - 1, Home: 0, End: last}[e.key];
+        if (to === undefined) return;
+        e.preventDefault();
+        to = Math.max(0, Math.min(last, to));
+        partButtons.forEach(function (b, k) { b.tabIndex = k === to ? 0 : -1; });
+        partButtons[to].focus();
+      });
+      item.appendChild(button);
+      partList.appendChild(item);
+      partButtons.push(button);
+    });
+    seek.max = String(table.parts[table.parts.length - 1].start_ms);
+    timeline.hidden = false;
+    layoutDirty = true;
+  }).catch(function () { /* no table: no timeline */ });
+
+  seek.addEventListener('pointerdown', function () { seeking = true; });
+  seek.addEventListener('input', function () {
+    seeking = true;
+    nowView.textContent = minutesSeconds(Number(seek.value));
+  });
+  seek.addEventListener('change', function () {
+    seeking = false;
+    playFrom(Number(seek.value));
+  });
+  seek.addEventListener('blur', function () { seeking = false; });
+
+  // The moment on screen: where the machine's clock is, or the moment asked for while the show
+  // runs up to it unseen.
+  var shownSecond = -1, shownPart = -1;
+  function showMoment() {
+    if (!state.parts) return;
+    var ms = 0;
+    if (state.state === 'running' && module) {
+      ms = module._morvane_running_up() ? momentOf(startAt) : module._morvane_clock_ms();
+    } else if (state.state === 'loading' && startAt) {
+      ms = momentOf(startAt);
+    }
+    var part = -1;
+    state.parts.forEach(function (p, i) { if (p.start_ms <= ms) part = i; });
+    if (state.state !== 'running') part = -1;
+    if (part !== shownPart) {
+      partButtons.forEach(function (b, i) {
+        if (i === part) b.setAttribute('aria-current', 'true'); else b.removeAttribute('aria-current');
+      });
+      shownPart = part;
+      scrollToPart(partButtons[part]);
+    }
+    var second = Math.floor(ms / 1000);
+    if (second !== shownSecond && !seeking) {
+      shownSecond = second;
+      nowView.textContent = minutesSeconds(ms);
+      seek.value = String(Math.min(ms, Number(seek.max)));
+      seek.setAttribute('aria-valuetext', minutesSeconds(ms));
+    }
+  }
+  // On a narrow screen the parts scroll sideways: the current one is brought into view.
+  function scrollToPart(button) {
+    if (!button) return;
+    var left = button.offsetLeft - partList.offsetLeft;
+    if (left < partList.scrollLeft || left + button.offsetWidth > partList.scrollLeft + partList.clientWidth) {
+      partList.scrollLeft = left - 8;
+    }
+  }
+  // A moment as the page passes it on (seconds, or a part's name): ms, 0 where it cannot tell.
+  function momentOf(text) {
+    if (!text) return 0;
+    var named = (state.parts || []).filter(function (p) { return p.name.toLowerCase() === String(text).trim().toLowerCase(); });
+    if (named.length) return named[0].start_ms;
+    var m = /^(?:(\d+):)?(\d+(?:\.\d*)?)$/.exec(String(text).trim());
+    return m ? ((m[1] ? Number(m[1]) * 60 : 0) + Number(m[2])) * 1000 : 0;
+  }
+
   requestAnimationFrame(paint);
   againButton.addEventListener('click', function (e) {
-    e.currentTarget.blur();
     start();
+    backToShow(e);
   });
   if (virtual) {
     start();
@@ -623,7 +945,10 @@
     showProgress();
     startButton.hidden = false;
     reduceLabel.hidden = false;
-    startButton.addEventListener('click', start);
+    startButton.addEventListener('click', function (e) {
+      start();
+      backToShow(e);
+    });
     startButton.focus();
   }
 })();

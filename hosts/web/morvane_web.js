@@ -148,6 +148,23 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  // The page pauses: every buffer stops where the context renders next (one that has begun stops
+  // there, the later ones at once); what was rendered before plays out. Gives that context time.
+  morvane_audio_hold: function() {
+    var ctx = Module.audio;
+    if (!ctx) return 0;
+    var at = ctx.currentTime;
+    var playing = Module.morvaneSources || [];
+    for (var k = playing.length - 1; k >= 0; --k) {
+      try { playing[k].node.stop(Math.max(at, playing[k].at)); } catch (e) {}
+      if (playing[k].at >= at) {
+        playing[k].node.disconnect();
+        playing.splice(k, 1);
+      }
+    }
+    return at;
+  },
+
   // The page: the picture's buffers, the display mode, frame checksums, the end of the show.
   morvane_page_picture: function(rgba, generation) {
     if (Module.onPicture) Module.onPicture(rgba, generation);

@@ -55,6 +55,7 @@ void takeStartFromPage() {
 }
 
 int runOnPage(int argc, char** argv, int (*showMain)(int, char**)) {
+  webSetPaused(false);  // every show starts playing
   takeStartFromPage();
   RunSettings settings;
   std::string error;
@@ -124,6 +125,17 @@ EMSCRIPTEN_KEEPALIVE double morvane_late_frames() {
 // Refreshes whose picture reduced flashing held back so far (after the show: how many it held back).
 EMSCRIPTEN_KEEPALIVE double morvane_flash_held_back() {
   return activeLimiter ? double(activeLimiter->heldBack()) : heldBackAtEnd;
+}
+// The page's Pause and Play: the show, its clock and its sound stand still, then go on from the
+// same refresh and the same frame of the song.
+EMSCRIPTEN_KEEPALIVE void morvane_set_paused(int on) {
+  if (on) {
+    webSetPaused(true);
+    holdWebSound();
+  } else {
+    goOnWebSound();
+    webSetPaused(false);
+  }
 }
 // The machine clock in milliseconds (-1 when no show runs): for the tests and the benchmark.
 EMSCRIPTEN_KEEPALIVE double morvane_clock_ms() { return running ? double(running->nowNs()) / 1e6 : -1.0; }

@@ -13,6 +13,13 @@
 // the context has not run for a second, the song goes on in a stretch timed by the machine's
 // clock instead, silently, as the native program plays without a device; when the context runs
 // again, the next stretch is timed by it again, starting where the clock has got to.
+//
+// The page's pause holds the stream at the frame the context is about to render: the blocks
+// scheduled from there on are stopped, what was rendered before plays out (the output's latency),
+// and on resume the frames from that one on are played again from the copies kept of the last
+// blocks mixed, in a new stretch a little ahead of the context's time, before the mixing goes on.
+// Every frame is heard once, none skipped, none twice; the context itself runs on meanwhile, so
+// its clock and the output's silences are followed as ever.
 #include "hosts/web/web_sound.h"
 
 #include <emscripten.h>
@@ -23,6 +30,7 @@
 #include <limits>
 #include <vector>
 
+#include "hosts/web/web_time.h"
 #include "platform/host.h"
 #include "sound_timing/output_lag_silences.h"
 
@@ -35,6 +43,7 @@ double morvane_audio_lag();
 double morvane_audio_underrun();
 void morvane_audio_play(const int16_t* samples, int frames, int channels, int rate, double when);
 void morvane_audio_cut(double from);
+double morvane_audio_hold();
 void morvane_page_sound(int playing);
 }
 
@@ -73,6 +82,8 @@ class WebDeviceOutput final : public SoundDeviceOutput {
     mixed_ = 0;
     heard_ = 0;
     stretches_.clear();
+    kept_.clear();
+    held_ = false;
     // A context that plays nothing now plays nothing for the new song either: it starts on the clock.
     if (onClock_) stretches_.push_back({0, double(clock_.now()), true});
     topUp();
@@ -96,6 +107,37 @@ class WebDeviceOutput final : public SoundDeviceOutput {
   }
 
   uint64_t framesMixed() override { return mixed_; }
+
+  // The page pauses: the stream stops at the frame the context renders next.
+  void hold() {
+    if (held_ || onClock_ || !pull_ || stretches_.empty()) return;
+    const double at = morvane_audio_hold();
+    const Stretch& s = stretches_.back();
+    const double into = std::max(0.0, (at - s.at) * rate_);
+    heldFrame_ = std::clamp(s.frame + uint64_t(std::llround(into)), heard_, mixed_);
+    blocks_.clear();
+    keptUntil_ = 0;
+    // The stretch before ends at the held frame; this one starts when the page goes on.
+    startStretch({heldFrame_, std::numeric_limits<double>::infinity(), false});
+    held_ = true;
+  }
+
+  // The page goes on: the frames held back play from a little ahead of the context's time.
+  void goOn() {
+    if (!held_) return;
+    held_ = false;
+    const double at = morvane_audio_now() + startSeconds;
+    stretches_.back().at = at;
+    for (const Kept& k : kept_) {
+      const uint64_t end = k.first + blockFrames;
+      if (end <= heldFrame_) continue;
+      const uint64_t from = std::max(k.first, heldFrame_);
+      const double when = at + double(from - heldFrame_) / rate_;
+      morvane_audio_play(k.samples.data() + (from - k.first) * uint64_t(channels_), int(end - from), channels_, rate_, when);
+      blocks_.push_back({when, when + double(end - from) / rate_});
+    }
+    topUp();
+  }
 
   int64_t frameDueNs(uint64_t frames) override {
     watch();
@@ -153,10 +195,25 @@ class WebDeviceOutput final : public SoundDeviceOutput {
   struct Block {
     double at, end;
   };
+  // A copy of a block mixed, for the page's pause: `first` is its first frame.
+  struct Kept {
+    uint64_t first;
+    std::vector<int16_t> samples;
+  };
+  // Enough blocks to cover what is mixed ahead of the context (half a second).
+  static constexpr size_t keptBlocks = size_t(aheadSeconds * 48000 / blockFrames) + 4;
 
   void mix() {
     samples_.resize(size_t(blockFrames) * size_t(channels_));
     pull_(context_, samples_.data(), blockFrames);
+    if (kept_.size() == keptBlocks) {
+      kept_.front().first = mixed_;
+      kept_.front().samples = samples_;
+      kept_.push_back(std::move(kept_.front()));
+      kept_.pop_front();
+    } else {
+      kept_.push_back({mixed_, samples_});
+    }
     mixed_ += blockFrames;
   }
 
@@ -211,8 +268,10 @@ class WebDeviceOutput final : public SoundDeviceOutput {
     lagSilences_.add(emscripten_get_now() / 1000, lag);
   }
 
-  // Follows whether the context plays: running, and its clock moving.
+  // Follows whether the context plays: running, and its clock moving. During the page's pause
+  // the page holds the context suspended and the machine's clock stands still: nothing to follow.
   void watch() {
+    if (webPaused()) return;
     const int64_t nowNs = clock_.now();
     const double contextNow = morvane_audio_now();
     if (contextNow != lastContextNow_) {
@@ -269,6 +328,9 @@ class WebDeviceOutput final : public SoundDeviceOutput {
   std::deque<Stretch> stretches_;
   std::deque<Block> blocks_;
   double keptUntil_ = 0;
+  std::deque<Kept> kept_;   // the last blocks mixed
+  bool held_ = false;       // paused by the page
+  uint64_t heldFrame_ = 0;  // the first frame not played before the pause
   std::vector<int16_t> samples_;
   bool onClock_ = false;
   int64_t silentSinceNs_ = -1;  // when the context was last seen not playing, -1 while it plays
@@ -296,6 +358,14 @@ std::unique_ptr<HostSound> openWebSound() { return std::make_unique<WebSound>();
 
 void serviceWebSound() {
   if (active) active->topUp();
+}
+
+void holdWebSound() {
+  if (active) active->hold();
+}
+
+void goOnWebSound() {
+  if (active) active->goOn();
 }
 
 double webSoundFramesHeard() { return active ? double(active->framesHeard()) : 0.0; }

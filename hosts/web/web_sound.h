@@ -11,5 +11,9 @@ class HostSound;
 std::unique_ptr<HostSound> openWebSound();
 // Keeps the open output mixed ahead; the real-time clock calls it before each rest.
 void serviceWebSound();
+// The page's pause and its end: the stream stops at the frame about to be rendered, and goes on
+// from that very frame.
+void holdWebSound();
+void goOnWebSound();
 // Frames of the attached song heard so far (0 without one): for the page's tests.
 double webSoundFramesHeard();

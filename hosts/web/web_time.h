@@ -12,6 +12,12 @@
 void webRest(double ms);
 void webWake();
 
+// The page's pause. Paused, the real-time clock stands still and the show's thread rests at its
+// next wait in either time, so the show does nothing and its clock does not move; resumed, the
+// clock goes on from where it stood, as if the pause had not been.
+void webSetPaused(bool paused);
+bool webPaused();
+
 class WebVirtualTime final : public TimeBase {
  public:
   int64_t now() override { return now_; }

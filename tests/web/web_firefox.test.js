@@ -8,6 +8,8 @@
 // - no sound output at all (no server to reach): the audio context never runs, and the show goes
 //   on in time without sound, saying so, until "End" ends it;
 // - while the show waits for the main song, which the server holds back, "End" ends it at once.
+// - choosing a part plays from its start (the time from the choice to its first picture is
+//   printed); Pause holds the clock and the song, and Play goes on from there.
 // Settings as for web_show.test.js; MORVANE_PULSE_SERVER names the PulseAudio server to play on
 // (without it, a private one is started for the test).
 'use strict';
@@ -20,6 +22,8 @@ const path = require('node:path');
 const puppeteer = require('puppeteer-core');
 const {serve} = require('./serve.js');
 const {goldenTimes, nativeReference} = require('./native_run.js');
+
+const parts = JSON.parse(fs.readFileSync(path.join(__dirname, '../../show/parts.json'), 'utf8')).parts;
 
 const webDir = process.env.MORVANE_WEB_DIR;
 const nativeDir = process.env.MORVANE_NATIVE_DIR;
@@ -160,6 +164,35 @@ test('Firefox without any sound output: the show goes on in time without sound, 
     const end = await waitForEnd(page);
     assert.equal(end.status, 0);
     assert.match(end.shown, /Shutdown code:0$/);
+    assert.deepEqual(errors, []);
+  });
+});
+
+test('Firefox: choosing a part plays from its start; Pause holds the clock and the song, Play goes on', async () => {
+  await withFirefox(pulseServer, async (page, errors) => {
+    await page.goto(address);
+    await page.waitForSelector('#timeline:not([hidden])');
+    await page.click('#start');
+    await waitInPage(page, () => morvane.presented > 0 && morvane.audio && morvane.audio.state === 'running');
+    for (const name of ['Torus', 'Scroller', 'Closing']) {
+      const part = parts.find((p) => p.name === name);
+      await page.evaluate((n) => [...document.querySelectorAll('#parts button')].find((b) => b.textContent === n).click(), name);
+      await waitInPage(page, () => morvane.state === 'running' && morvane.firstPictureMs > morvane.chosenMs);
+      assert.ok(await page.evaluate(() => morvane.clockMs()) >= part.start_ms, name);
+      const took = await page.evaluate(() => morvane.firstPictureMs - morvane.chosenMs);
+      console.log(`# Firefox: ${name} (${(part.start_ms / 1000).toFixed(1)} s): its first picture ${took.toFixed(0)} ms after the choice`);
+    }
+    await waitInPage(page, () => morvane.framesHeard() > 44100 / 2);
+    await page.click('#pause');
+    await new Promise((resolve) => setTimeout(resolve, 1000));  // what was rendered plays out
+    const held = () => page.evaluate(() => [morvane.clockMs(), morvane.framesHeard(), morvane.pictures()]);
+    const a = await held();
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    assert.deepEqual(await held(), a);
+    await page.click('#pause');
+    await waitInPage(page, (h) => morvane.framesHeard() > h + 44100 / 4, a[1]);
+    await page.click('#end');
+    assert.equal((await waitForEnd(page)).status, 1);
     assert.deepEqual(errors, []);
   });
 });

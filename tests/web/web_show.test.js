@@ -178,8 +178,8 @@ test('?t=S with a download that stalls on the way: the link gives S, the page sa
 for (const bad of ['abc', '-5', '1:75', '60s']) {
   test(`?t=${bad}: the page says what t= takes, and Start and Play again play from the start`, async () => {
     const {page, errors} = await openPage('?t=' + encodeURIComponent(bad));
-    const line = `t=${bad} is not a moment of the show: t= takes seconds (such as 190 or 51.5) or minutes and ` +
-      'seconds (such as 3:10). Playing from the start.';
+    const line = `t=${bad} is not a moment of the show: t= takes seconds (such as 190 or 51.5), minutes and ` +
+      'seconds (such as 3:10) or a part\'s name (such as Torus). Playing from the start.';
     for (const button of ['#start', '#again']) {
       await page.click(button);
       await waitInPage(page, () => morvane.state === 'ended' || morvane.clockMs() > 1500);
