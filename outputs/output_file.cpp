@@ -62,11 +62,6 @@ bool processPath(const std::string& path) { return path.compare(0, 6, "/proc/") 
 
 }  // namespace
 
-std::string joinPath(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
 int createBeside(const std::string& target, const std::string& tag, std::string& path) {
   // A name as long as the file system takes (255 bytes) leaves no room for the temporary's own
   // marks: there the temporary carries as much of the name as fits.
@@ -210,29 +205,6 @@ bool OutputFile::openOwn(const std::string& path, std::string& error) {
   return true;
 }
 
-bool OutputFile::write(const void* bytes, size_t size) {
-  if (!file_ || failure_ != 0) return false;
-  if (std::fwrite(bytes, 1, size, file_) != size) failure_ = errno ? errno : EIO;
-  return failure_ == 0;
-}
-
-bool OutputFile::flush() {
-  if (!file_ || failure_ != 0) return false;
-  if (std::fflush(file_) != 0) failure_ = errno ? errno : EIO;
-  return failure_ == 0;
-}
-
-bool OutputFile::seek(long offset) {
-  if (!file_ || failure_ != 0) return false;
-  if (std::fflush(file_) != 0) {
-    failure_ = errno ? errno : EIO;
-    return false;
-  }
-  return std::fseek(file_, offset, SEEK_SET) == 0;
-}
-
-bool OutputFile::seekToEnd() { return file_ && failure_ == 0 && std::fseek(file_, 0, SEEK_END) == 0; }
-
 bool OutputFile::truncate(long size) {
   if (!file_ || failure_ != 0) return false;
   if (std::fflush(file_) != 0 || ftruncate(fileno(file_), off_t(size)) != 0) failure_ = errno ? errno : EIO;
@@ -257,12 +229,6 @@ bool OutputFile::commit(std::string& error) {
   }
   temporary_.clear();
   return true;
-}
-
-std::string OutputFile::reasonFor(int failure) const {
-  std::string reason = std::strerror(failure);
-  if (writtenInPlace_) reason += " (written in place, as its folder takes no new file: it is incomplete)";
-  return reason;
 }
 
 void OutputFile::discard() {

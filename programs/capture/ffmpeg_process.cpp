@@ -60,6 +60,8 @@ std::string findProgram(const std::string& name) {
   return "";
 }
 
+std::string ffmpegMissing() { return "ffmpeg is not installed (Debian package ffmpeg); it encodes .mp4 and .mkv"; }
+
 FfmpegProcess::~FfmpegProcess() {
   if (pid_ > 0) stop();
   if (messages_) std::fclose(messages_);

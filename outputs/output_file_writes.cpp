@@ -1,0 +1,42 @@
+// What an output file does the same on every system (see output_file.h): the writes, the
+// seeks and what a failure is said as. Opening, putting in place and removing are the system's
+// (output_file.cpp on Linux, output_file_windows.cpp).
+#include <cerrno>
+#include <cstring>
+
+#include "outputs/output_file.h"
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+bool OutputFile::write(const void* bytes, size_t size) {
+  if (!file_ || failure_ != 0) return false;
+  if (std::fwrite(bytes, 1, size, file_) != size) failure_ = errno ? errno : EIO;
+  return failure_ == 0;
+}
+
+bool OutputFile::flush() {
+  if (!file_ || failure_ != 0) return false;
+  if (std::fflush(file_) != 0) failure_ = errno ? errno : EIO;
+  return failure_ == 0;
+}
+
+bool OutputFile::seek(long offset) {
+  if (!file_ || failure_ != 0) return false;
+  if (std::fflush(file_) != 0) {
+    failure_ = errno ? errno : EIO;
+    return false;
+  }
+  return std::fseek(file_, offset, SEEK_SET) == 0;
+}
+
+bool OutputFile::seekToEnd() { return file_ && failure_ == 0 && std::fseek(file_, 0, SEEK_END) == 0; }
+
+std::string OutputFile::reasonFor(int failure) const {
+  std::string reason = std::strerror(failure);
+  if (writtenInPlace_) reason += " (written in place, as its folder takes no new file: it is incomplete)";
+  return reason;
+}
+
