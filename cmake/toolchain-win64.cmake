@@ -26,5 +26,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # private libraries: SDL2's Windows system libraries): scripts/win64-libraries.sh writes a
 # pkg-config for them beside them.
 set(PKG_CONFIG_EXECUTABLE ${MORVANE_WIN64_LIBRARIES}/bin/pkg-config CACHE FILEPATH "pkg-config for the Windows libraries")
-# Everything static: libgcc, libstdc++ and winpthreads go into the programs.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# Everything static: libgcc, libstdc++ and winpthreads go into the programs. The linker leaves the
+# time of the link out of the programs' headers, so the same sources give the same bytes.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp")

@@ -53,8 +53,10 @@ top=morvane-$version-win64
 out=$cross/zip/$top
 rm -rf "$cross/zip"
 mkdir -p "$out/licences"
+# Stripped, with the time of the sources in their headers (strip would write its own time there).
+epoch=$(scripts/source-date-epoch.sh "$root")
 for program in morvane morvane-capture; do
-  x86_64-w64-mingw32-strip -o "$out/$program.exe" "$cross/$program.exe"
+  SOURCE_DATE_EPOCH=$epoch x86_64-w64-mingw32-strip -o "$out/$program.exe" "$cross/$program.exe"
 done
 cp "$native/vt.dat" "$native/intro.xm" "$native/main.xm" "$out/"
 # Windows' own text files: CRLF line ends, which every Windows editor shows as lines.
@@ -96,7 +98,6 @@ crlf "$sources"/zlib-*/debian/copyright >"$out/licences/zlib.txt"
 # ---- The zip ------------------------------------------------------------------------------------
 # As the web zip: every file in name order under the top folder, each dated the time of the
 # sources (in UTC, 1980 at the earliest), rw-r--r-- whatever the umask, with no extra field.
-epoch=$(scripts/source-date-epoch.sh "$root")
 zip=$cross/$top.zip
 rm -f "$zip" "$zip.part"
 (cd "$cross/zip" && python3 - "$zip.part" "$epoch" $(LC_ALL=C find "$top" -type f | LC_ALL=C sort) <<'END'

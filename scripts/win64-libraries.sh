@@ -65,7 +65,7 @@ logged() {
 read -r name version < <(source_of zlib1g-dev)
 if ! built zlib "$version"; then
   src=$(fetch "$name" "$version")
-  echo "win64-libraries.sh: zlib $version"
+  echo "win64-libraries.sh: zlib from $(basename "$src")"
   # Debian's source has no Windows makefile: the library's sources compiled as they are.
   mkdir -p "$prefix/zlib"
   objects=()
@@ -97,7 +97,7 @@ configure_build() {
 read -r name version < <(source_of libpng-dev)
 if ! built libpng "$version"; then
   src=$(fetch "$name" "$version")
-  echo "win64-libraries.sh: libpng $version"
+  echo "win64-libraries.sh: libpng from $(basename "$src")"
   configure_build "$src" "$prefix/libpng.log"
   logged "$prefix/libpng.log" make -C "$src" -j$jobs libpng16.la
   logged "$prefix/libpng.log" make -C "$src" install-libLTLIBRARIES install-pkgincludeHEADERS \
@@ -111,7 +111,7 @@ read -r name version < <(source_of libxmp-dev)
 # the web: some depackers carry licences of their own.
 if ! built libxmp "$version no-depackers"; then
   src=$(fetch "$name" "$version")
-  echo "win64-libraries.sh: libxmp $version"
+  echo "win64-libraries.sh: libxmp from $(basename "$src")"
   make -C "$src" clean >/dev/null 2>&1 || true
   configure_build "$src" "$prefix/libxmp.log" --disable-depackers --disable-prowizard
   logged "$prefix/libxmp.log" make -C "$src" -j$jobs static
@@ -130,7 +130,7 @@ fi
 read -r name version < <(source_of libsdl2-dev)
 if ! built sdl2 "$version"; then
   src=$(fetch "$name" "$version")
-  echo "win64-libraries.sh: SDL2 $version"
+  echo "win64-libraries.sh: SDL2 from $(basename "$src")"
   configure_build "$src" "$prefix/sdl2.log" --disable-joystick --disable-haptic --disable-hidapi \
     --disable-sensor --disable-power --disable-video-vulkan
   logged "$prefix/sdl2.log" make -C "$src" -j$jobs
