@@ -4,7 +4,8 @@
 # the whole show in virtual time (trace, frame shots at the golden moments and a few more, WAV), a
 # key in the torus, a start at 1:30, a second of the capture as PNG frames and WAV as drawn and
 # with reduced flashing, and a run in folders and files whose names have spaces and non-ASCII
-# letters, replacing a file that is there: the same files, byte for byte.
+# letters, replacing a file that is there: the same files, byte for byte. Then the window and the
+# sound: the show's last seconds in real time on a private Xvfb and PulseAudio server.
 #
 #   scripts/check-win64.sh [NATIVE_BUILD]
 #
@@ -15,7 +16,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/install-packages.sh
-install_missing_packages "${morvane_win64_test_packages[@]}"
+install_missing_packages "${morvane_win64_test_packages[@]}" xvfb imagemagick pulseaudio pulseaudio-utils
 
 native=$(realpath -m "${1:-build}")
 cross=$(realpath -m "${WIN64_BUILD:-build-win64}")
@@ -49,7 +50,7 @@ cp "$native/vt.dat" "$native/intro.xm" "$native/main.xm" "$linux/share/morvane/"
 cp "$native/morvane" "$work/bare/linux/"
 (cd "$work" && python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall("windows.tree")' "$zip")
 windows=$work/windows.tree/morvane-$version-win64
-cp "$windows/morvane.exe" "$work/bare/windows/"
+cp "$windows/morvane.exe" "$windows/morvane-capture.exe" "$work/bare/windows/"
 
 golden_moments=$(sed -n '/shotTimes =/,/;/p' tests/golden/golden_show_test.cpp | tr -d ' "\n;' | sed 's/.*=//')
 [ -n "$golden_moments" ] || { echo "check-win64.sh: no golden moments in tests/golden/golden_show_test.cpp" >&2; exit 1; }
@@ -122,7 +123,7 @@ for system in linux windows; do
   since "$system_started" >"$work/times/$system"
   mv "$work/run" "$work/$system"
 done
-rm -rf "$work/home" "$work/linux.tree" "$work/windows.tree" "$work/bare"
+rm -rf "$work/home" "$work/linux.tree" "$work/windows.tree"
 
 # The program's own folder is named in the missing data's line: Linux's share/morvane beside
 # bin/, Windows' the program's folder (Wine's Z: drive). Each is put as PROGRAM-DATA.
@@ -130,6 +131,68 @@ sed -i "s|$work/bare/linux/../share/morvane|PROGRAM-DATA|g" "$work/linux/no-data
 sed -i "s|Z:$work/bare/windows|PROGRAM-DATA|g" "$work/windows/no-data/err.txt" "$work/windows/no-main-song/err.txt"
 
 failures=0
+fail() {
+  echo "DIFFERS: $*"
+  failures=$((failures + 1))
+}
+
+# ---- The window and the sound under Wine ---------------------------------------------------------
+# The last 14 s of the show in real time with reduced flashing, in a window on a private Xvfb, its
+# sound through Wine's PulseAudio driver to a private server with a null sink: the window presents pictures, the song
+# plays on a device with no late frame, the show ends by itself with status 0. A screenshot of the
+# screen is kept (window/screen.png).
+window=$work/window
+mkdir -p "$window"
+(cd "$work" && python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall("window.tree")' "$zip")
+display=:$((90 + RANDOM % 400))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+server=$(scripts/pulse-server.sh start "$window/pulse")
+trap 'wineserver -k >/dev/null 2>&1 || true; kill $xvfb 2>/dev/null || true; scripts/pulse-server.sh stop "$window/pulse"' EXIT
+# Wine's desktop process, started by the runs above without a display, would keep the window from
+# this one: a new Wine server and desktop for it.
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w
+sleep 1
+started=$(now)
+(cd "$work/window.tree/morvane-$version-win64" && env DISPLAY="$display" PULSE_SERVER="$server" MORVANE_START=185 \
+  MORVANE_FLASHING=reduced \
+  MORVANE_ROWS="$window/rows.txt" MORVANE_PRESENT_LOG="$window/present.txt" timeout 60 wine ./morvane.exe \
+  >"$window/out.txt" 2>"$window/err.txt") &
+shown=$!
+sleep 8
+import -display "$display" -window root "$window/screen.png" 2>/dev/null || true
+playing=$(PULSE_SERVER="$server" pactl list sink-inputs 2>/dev/null | grep -c 'application.name = "morvane.exe"' || true)
+status=0
+wait $shown || status=$?
+window_time=$(since "$started")
+# Wine's desktop process goes before the display does (it would say the display was lost, into
+# the run's standard error, which it shares).
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w
+kill $xvfb 2>/dev/null || true
+scripts/pulse-server.sh stop "$window/pulse"
+rm -rf "$work/window.tree"
+presents=$(grep -vc '^#' "$window/present.txt" 2>/dev/null || echo 0)
+late=$(sed -n 's/^stop [0-9]* //p' "$window/rows.txt" | tail -1)
+echo "window: status $status, $(head -1 "$window/present.txt" 2>/dev/null), $presents pictures presented, sound on the" \
+  "server while it played: $playing stream, late frames at the song's end: ${late:-none}, $window_time s"
+[ "$status" -eq 0 ] || fail "the window's run ended with status $status (see $window/err.txt)"
+[ "$presents" -gt 50 ] || fail "the window presented $presents pictures"
+[ "$playing" -eq 1 ] || fail "no sound stream of morvane.exe on the PulseAudio server"
+[ "$late" = 0 ] || fail "the song's last stop line says ${late:-nothing} late frames"
+[ ! -s "$window/err.txt" ] || fail "the window's run wrote on standard error (see $window/err.txt)"
+
+# Without ffmpeg.exe (beside the program or on PATH) a video is refused in one line.
+mkdir -p "$work/no-ffmpeg"
+status=0
+(cd "$work/no-ffmpeg" && env -i PATH=/usr/bin:/bin WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all \
+  wine "$work/bare/windows/morvane-capture.exe" out.mp4 >out.txt 2>err.txt) || status=$?
+expected="morvane-capture: ffmpeg.exe is neither beside morvane-capture.exe nor on PATH; it encodes .mp4 and .mkv (a folder output/ needs none)"
+[ "$status" -eq 1 ] && [ "$(cat "$work/no-ffmpeg/err.txt")" = "$expected" ] && [ ! -s "$work/no-ffmpeg/out.txt" ] ||
+  fail "morvane-capture.exe without ffmpeg.exe: status $status, $(cat "$work/no-ffmpeg/err.txt")"
+echo "no ffmpeg.exe: status $status, $(cat "$work/no-ffmpeg/err.txt")"
+
 mapfile -t cases < <( (ls "$work/linux"; ls "$work/windows") | sort -u)
 echo
 printf '%-20s %10s %12s  %s\n' case "Linux (s)" "Windows (s)" "Windows against Linux"
