@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/temporary_file.h"
 #include "programs/capture/interrupt.h"
 
 namespace {
@@ -74,7 +75,7 @@ bool FfmpegProcess::start(const std::string& program, const std::vector<std::str
     error = std::string("cannot make a pipe: ") + std::strerror(errno);
     return false;
   }
-  messages_ = std::tmpfile();
+  messages_ = temporaryFile();
   if (messages_) fcntl(fileno(messages_), F_SETFD, FD_CLOEXEC);
   std::vector<std::string> argvStrings = {program};
   argvStrings.insert(argvStrings.end(), args.begin(), args.end());

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/temporary_file.h"
 #include "platform/wide_text.h"
 #include "programs/capture/ffmpeg_process.h"
 #include "programs/capture/interrupt.h"
@@ -113,7 +114,7 @@ bool FfmpegProcess::start(const std::string& program, const std::vector<std::str
     }
     SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
   }
-  messages_ = std::tmpfile();
+  messages_ = temporaryFile();
   HANDLE messages = messages_ ? reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(messages_))) : nullptr;
   HANDLE messagesCopy = nullptr, nul = nullptr;
   if (messages) {
