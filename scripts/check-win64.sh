@@ -52,6 +52,23 @@ cp "$native/morvane" "$work/bare/linux/"
 windows=$work/windows.tree/morvane-$version-win64
 cp "$windows/morvane.exe" "$windows/morvane-capture.exe" "$work/bare/windows/"
 
+# The programs need no DLL beside them: they import Windows' own only (the C runtime msvcrt among
+# them, a part of Windows); morvane.exe is a GUI program, morvane-capture.exe a console one.
+system_dlls=' ADVAPI32.dll GDI32.dll IMM32.dll KERNEL32.dll msvcrt.dll ole32.dll OLEAUT32.dll SETUPAPI.dll SHELL32.dll USER32.dll VERSION.dll WINMM.dll '
+dll_failures=()
+for program in morvane morvane-capture; do
+  headers=$(x86_64-w64-mingw32-objdump -p "$windows/$program.exe")
+  imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers")
+  for dll in $imports; do
+    [[ "$system_dlls" == *" $dll "* ]] || dll_failures+=("$program.exe imports $dll")
+  done
+  subsystem=$(sed -n 's/^Subsystem[[:space:]]*[0-9a-f]*[[:space:]]*//p' <<<"$headers")
+  echo "$program.exe: $subsystem, imports $(echo $imports)"
+  expected='(Windows GUI)'
+  [ "$program" = morvane-capture ] && expected='(Windows CUI)'
+  [ "$subsystem" = "$expected" ] || dll_failures+=("$program.exe is a $subsystem program, not $expected")
+done
+
 golden_moments=$(sed -n '/shotTimes =/,/;/p' tests/golden/golden_show_test.cpp | tr -d ' "\n;' | sed 's/.*=//')
 [ -n "$golden_moments" ] || { echo "check-win64.sh: no golden moments in tests/golden/golden_show_test.cpp" >&2; exit 1; }
 mkdir -p "$work/times"
@@ -192,6 +209,8 @@ expected="morvane-capture: ffmpeg.exe is neither beside morvane-capture.exe nor 
 [ "$status" -eq 1 ] && [ "$(cat "$work/no-ffmpeg/err.txt")" = "$expected" ] && [ ! -s "$work/no-ffmpeg/out.txt" ] ||
   fail "morvane-capture.exe without ffmpeg.exe: status $status, $(cat "$work/no-ffmpeg/err.txt")"
 echo "no ffmpeg.exe: status $status, $(cat "$work/no-ffmpeg/err.txt")"
+
+for failure in "${dll_failures[@]}"; do fail "$failure"; done
 
 mapfile -t cases < <( (ls "$work/linux"; ls "$work/windows") | sort -u)
 echo
