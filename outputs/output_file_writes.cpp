@@ -39,4 +39,3 @@ std::string OutputFile::reasonFor(int failure) const {
   if (writtenInPlace_) reason += " (written in place, as its folder takes no new file: it is incomplete)";
   return reason;
 }
-

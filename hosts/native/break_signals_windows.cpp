@@ -42,9 +42,7 @@ void installBreakSignals(VirtualPc* machine) {
   if (breaks.load() > 0) machine->requestBreak();
 }
 
-void removeBreakSignals() {
-  target.store(nullptr);
-}
+void removeBreakSignals() { target.store(nullptr); }
 
 void takeBreakSignals() {}
 

@@ -37,7 +37,8 @@ void TerminalKeys::onVideoMode(bool graphics) {
   savedMode = mode;
   modeSaved = true;
   // Ctrl+C stays a break (ENABLE_PROCESSED_INPUT), not a key.
-  if (SetConsoleMode(input, (mode & ~DWORD(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) | ENABLE_PROCESSED_INPUT)) raw_ = true;
+  if (SetConsoleMode(input, (mode & ~DWORD(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) | ENABLE_PROCESSED_INPUT))
+    raw_ = true;
 }
 
 void TerminalKeys::restore() {
