@@ -211,32 +211,8 @@ bool OutputFile::truncate(long size) {
   return failure_ == 0;
 }
 
-bool OutputFile::commit(std::string& error) {
-  if (!file_) {
-    error = std::strerror(failure_ ? failure_ : EBADF);
-    return false;
-  }
-  int failure = failure_;
-  if (failure == 0 && std::fflush(file_) != 0) failure = errno ? errno : EIO;
-  if (std::fclose(file_) != 0 && failure == 0) failure = errno;
-  file_ = nullptr;
-  seekable_ = false;
-  if (failure == 0 && !temporary_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0) failure = errno;
-  if (failure != 0) {
-    error = reasonFor(failure);
-    discard();
-    return false;
-  }
-  temporary_.clear();
-  return true;
+int replaceFile(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-void OutputFile::discard() {
-  if (file_) std::fclose(file_);
-  failure_ = 0;
-  writtenInPlace_ = false;
-  seekable_ = false;
-  file_ = nullptr;
-  if (!temporary_.empty()) unlink(temporary_.c_str());
-  temporary_.clear();
-}
+void removeFile(const std::string& path) { unlink(path.c_str()); }

@@ -171,35 +171,9 @@ bool OutputFile::truncate(long size) {
   return failure_ == 0;
 }
 
-bool OutputFile::commit(std::string& error) {
-  if (!file_) {
-    error = std::strerror(failure_ ? failure_ : EBADF);
-    return false;
-  }
-  int failure = failure_;
-  if (failure == 0 && std::fflush(file_) != 0) failure = errno ? errno : EIO;
-  if (std::fclose(file_) != 0 && failure == 0) failure = errno;
-  file_ = nullptr;
-  seekable_ = false;
-  if (failure == 0 && !temporary_.empty() &&
-      !MoveFileExW(wideFromUtf8(temporary_).c_str(), wideFromUtf8(target_).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    failure = errnoFor(GetLastError());
-  }
-  if (failure != 0) {
-    error = reasonFor(failure);
-    discard();
-    return false;
-  }
-  temporary_.clear();
-  return true;
+int replaceFile(const std::string& from, const std::string& to) {
+  if (MoveFileExW(wideFromUtf8(from).c_str(), wideFromUtf8(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return 0;
+  return errnoFor(GetLastError());
 }
 
-void OutputFile::discard() {
-  if (file_) std::fclose(file_);
-  failure_ = 0;
-  writtenInPlace_ = false;
-  seekable_ = false;
-  file_ = nullptr;
-  if (!temporary_.empty()) _wunlink(wideFromUtf8(temporary_).c_str());
-  temporary_.clear();
-}
+void removeFile(const std::string& path) { _wunlink(wideFromUtf8(path).c_str()); }

@@ -1,6 +1,7 @@
 // What an output file does the same on every system (see output_file.h): the writes, the
-// seeks and what a failure is said as. Opening, putting in place and removing are the system's
-// (output_file.cpp on Linux, output_file_windows.cpp).
+// seeks, the commit and the discard, and what a failure is said as. Opening, and the calls that
+// put a file in place and remove one, are the system's (output_file.cpp on Linux,
+// output_file_windows.cpp).
 #include <cerrno>
 #include <cstring>
 
@@ -38,4 +39,34 @@ std::string OutputFile::reasonFor(int failure) const {
   std::string reason = std::strerror(failure);
   if (writtenInPlace_) reason += " (written in place, as its folder takes no new file: it is incomplete)";
   return reason;
+}
+
+bool OutputFile::commit(std::string& error) {
+  if (!file_) {
+    error = std::strerror(failure_ ? failure_ : EBADF);
+    return false;
+  }
+  int failure = failure_;
+  if (failure == 0 && std::fflush(file_) != 0) failure = errno ? errno : EIO;
+  if (std::fclose(file_) != 0 && failure == 0) failure = errno;
+  file_ = nullptr;
+  seekable_ = false;
+  if (failure == 0 && !temporary_.empty()) failure = replaceFile(temporary_, target_);
+  if (failure != 0) {
+    error = reasonFor(failure);
+    discard();
+    return false;
+  }
+  temporary_.clear();
+  return true;
+}
+
+void OutputFile::discard() {
+  if (file_) std::fclose(file_);
+  failure_ = 0;
+  writtenInPlace_ = false;
+  seekable_ = false;
+  file_ = nullptr;
+  if (!temporary_.empty()) removeFile(temporary_);
+  temporary_.clear();
 }

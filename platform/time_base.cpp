@@ -17,15 +17,6 @@ RealTime::~RealTime() {
   if (wake_ >= 0) close(int(wake_));
 }
 
-int64_t RealTime::hostNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-int64_t RealTime::now() { return hostNs() - originNs_.load(std::memory_order_relaxed); }
-
-void RealTime::continueFrom(int64_t t) { originNs_.store(hostNs() - t); }
-
 void RealTime::waitUntil(int64_t t) {
   const int64_t left = t - now();
   if (left <= 0) return;
@@ -48,9 +39,4 @@ void RealTime::wake() {
   const int saved = errno;  // may run in a signal handler
   (void)!write(int(wake_), &one, sizeof one);
   errno = saved;
-}
-
-std::unique_ptr<TimeBase> makeTimeBase(bool virtualTime) {
-  if (virtualTime) return std::make_unique<VirtualTime>();
-  return std::make_unique<RealTime>();
 }

@@ -38,15 +38,6 @@ RealTime::~RealTime() {
   if (coarse) timeEndPeriod(1);
 }
 
-int64_t RealTime::hostNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-int64_t RealTime::now() { return hostNs() - originNs_.load(std::memory_order_relaxed); }
-
-void RealTime::continueFrom(int64_t t) { originNs_.store(hostNs() - t); }
-
 void RealTime::waitUntil(int64_t t) {
   const int64_t left = t - now();
   if (left <= 0) return;
@@ -63,9 +54,4 @@ void RealTime::waitUntil(int64_t t) {
 
 void RealTime::wake() {
   if (wake_ != 0 && wake_ != -1) SetEvent(reinterpret_cast<HANDLE>(wake_));
-}
-
-std::unique_ptr<TimeBase> makeTimeBase(bool virtualTime) {
-  if (virtualTime) return std::make_unique<VirtualTime>();
-  return std::make_unique<RealTime>();
 }

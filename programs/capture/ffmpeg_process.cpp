@@ -15,29 +15,13 @@
 
 #include "platform/temporary_file.h"
 #include "programs/capture/interrupt.h"
+#include "programs/capture/last_line.h"
 
 namespace {
 
 void sleepMs(int ms) {
   const struct timespec t = {0, long(ms) * 1'000'000};
   nanosleep(&t, nullptr);
-}
-
-// The last non-empty line of what the program printed.
-std::string lastLine(std::FILE* file) {
-  if (!file) return "";
-  std::rewind(file);
-  std::string line, last;
-  int c = 0;
-  while ((c = std::fgetc(file)) != EOF) {
-    if (c == '\n' || c == '\r') {
-      if (!line.empty()) last = line;
-      line.clear();
-    } else {
-      line += char(c);
-    }
-  }
-  return line.empty() ? last : line;
 }
 
 }  // namespace

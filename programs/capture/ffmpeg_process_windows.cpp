@@ -15,25 +15,10 @@
 #include "platform/wide_text.h"
 #include "programs/capture/ffmpeg_process.h"
 #include "programs/capture/interrupt.h"
+#include "programs/capture/last_line.h"
 
 namespace {
 
-// The last non-empty line of what the program printed.
-std::string lastLine(std::FILE* file) {
-  if (!file) return "";
-  std::rewind(file);
-  std::string line, last;
-  int c = 0;
-  while ((c = std::fgetc(file)) != EOF) {
-    if (c == '\n' || c == '\r') {
-      if (!line.empty()) last = line;
-      line.clear();
-    } else {
-      line += char(c);
-    }
-  }
-  return line.empty() ? last : line;
-}
 
 bool isFile(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
