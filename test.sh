@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds morvane with warnings as errors, generates its data and runs every test; checks the page
-# in two browsers and the arm64 package under qemu-user; then does the native part again in a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer. A private sound server
-# (PulseAudio, null sink) runs meanwhile for the live sound tests.
+# in two browsers, the arm64 package under qemu-user and the Windows zip under Wine; then does the
+# native part again in a build with AddressSanitizer and UndefinedBehaviorSanitizer. A private
+# sound server (PulseAudio, null sink) runs meanwhile for the live sound tests.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/install-packages.sh
@@ -33,6 +33,10 @@ tests/web/run.sh build
 # ---- The arm64 package: cross-built with build/'s data, run under qemu-user against build/'s ----
 scripts/check-arm64.sh --quick build
 # ---- end of the arm64 block ----------------------------------------------------------------------
+
+# ---- The Windows zip: cross-built with MinGW-w64 and build/'s data, run under Wine against build/'s
+scripts/check-win64.sh build
+# ---- end of the Windows block --------------------------------------------------------------------
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -48,6 +48,27 @@ function(morvane_check_includes folder may_include)
   endforeach()
 endfunction()
 
+# morvane_system_sources(LIST): the sources of LIST for the system built for. NAME_windows.cpp is
+# the Windows build's NAME.cpp: on Windows it stands in for NAME.cpp (where there is one), and
+# elsewhere it is left out. So the code of one system needs no #ifdef for the other.
+function(morvane_system_sources list)
+  set(kept "")
+  foreach(source IN LISTS ${list})
+    if(source MATCHES "_windows\\.cpp$")
+      if(WIN32)
+        list(APPEND kept ${source})
+      endif()
+      continue()
+    endif()
+    string(REGEX REPLACE "\\.cpp$" "_windows.cpp" windows ${source})
+    if(WIN32 AND EXISTS ${windows})
+      continue()
+    endif()
+    list(APPEND kept ${source})
+  endforeach()
+  set(${list} ${kept} PARENT_SCOPE)
+endfunction()
+
 # morvane_library(FOLDER [HOST_FREE] [MAY_INCLUDE folders...] [LINK libraries...] [EXCLUDE names...]):
 # the library of FOLDER (morvane_<folder, with _ for />), built from its sources, linked to the
 # libraries of the folders it may include and to LINK. HOST_FREE: no host's header either.
@@ -58,6 +79,7 @@ function(morvane_library folder)
   foreach(name IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${folder}/${name})
   endforeach()
+  morvane_system_sources(sources)
   morvane_check_includes(${folder} "${ARG_MAY_INCLUDE}" ${sources} ${headers})
   if(ARG_HOST_FREE)
     morvane_check_host_free(${sources})

@@ -1,14 +1,12 @@
 // Frame dumps at chosen machine times (MORVANE_SHOTS / MORVANE_SHOT_AT).
 #include "outputs/frame_shots.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "outputs/file_checks.h"
 #include "outputs/output_file.h"
 #include "outputs/png_writer.h"
 #include "outputs/run_outputs.h"
@@ -29,15 +27,7 @@ FrameShots::~FrameShots() {
 }
 
 bool FrameShots::checkFolder(const std::string& dir, std::string& error) {
-  struct stat st = {};
-  int reason = 0;
-  if (stat(dir.c_str(), &st) != 0) {
-    reason = errno;
-  } else if (!S_ISDIR(st.st_mode)) {
-    reason = ENOTDIR;
-  } else if (access(dir.c_str(), W_OK | X_OK) != 0) {
-    reason = errno;
-  }
+  const int reason = folderUnwritable(dir);
   if (reason == 0) return true;
   error = "MORVANE_SHOTS: cannot write pictures into " + dir + ": " + std::strerror(reason);
   return false;

@@ -62,11 +62,6 @@ bool processPath(const std::string& path) { return path.compare(0, 6, "/proc/") 
 
 }  // namespace
 
-std::string joinPath(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
 int createBeside(const std::string& target, const std::string& tag, std::string& path) {
   // A name as long as the file system takes (255 bytes) leaves no room for the temporary's own
   // marks: there the temporary carries as much of the name as fits.
@@ -210,67 +205,14 @@ bool OutputFile::openOwn(const std::string& path, std::string& error) {
   return true;
 }
 
-bool OutputFile::write(const void* bytes, size_t size) {
-  if (!file_ || failure_ != 0) return false;
-  if (std::fwrite(bytes, 1, size, file_) != size) failure_ = errno ? errno : EIO;
-  return failure_ == 0;
-}
-
-bool OutputFile::flush() {
-  if (!file_ || failure_ != 0) return false;
-  if (std::fflush(file_) != 0) failure_ = errno ? errno : EIO;
-  return failure_ == 0;
-}
-
-bool OutputFile::seek(long offset) {
-  if (!file_ || failure_ != 0) return false;
-  if (std::fflush(file_) != 0) {
-    failure_ = errno ? errno : EIO;
-    return false;
-  }
-  return std::fseek(file_, offset, SEEK_SET) == 0;
-}
-
-bool OutputFile::seekToEnd() { return file_ && failure_ == 0 && std::fseek(file_, 0, SEEK_END) == 0; }
-
 bool OutputFile::truncate(long size) {
   if (!file_ || failure_ != 0) return false;
   if (std::fflush(file_) != 0 || ftruncate(fileno(file_), off_t(size)) != 0) failure_ = errno ? errno : EIO;
   return failure_ == 0;
 }
 
-bool OutputFile::commit(std::string& error) {
-  if (!file_) {
-    error = std::strerror(failure_ ? failure_ : EBADF);
-    return false;
-  }
-  int failure = failure_;
-  if (failure == 0 && std::fflush(file_) != 0) failure = errno ? errno : EIO;
-  if (std::fclose(file_) != 0 && failure == 0) failure = errno;
-  file_ = nullptr;
-  seekable_ = false;
-  if (failure == 0 && !temporary_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0) failure = errno;
-  if (failure != 0) {
-    error = reasonFor(failure);
-    discard();
-    return false;
-  }
-  temporary_.clear();
-  return true;
+int replaceFile(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-std::string OutputFile::reasonFor(int failure) const {
-  std::string reason = std::strerror(failure);
-  if (writtenInPlace_) reason += " (written in place, as its folder takes no new file: it is incomplete)";
-  return reason;
-}
-
-void OutputFile::discard() {
-  if (file_) std::fclose(file_);
-  failure_ = 0;
-  writtenInPlace_ = false;
-  seekable_ = false;
-  file_ = nullptr;
-  if (!temporary_.empty()) unlink(temporary_.c_str());
-  temporary_.clear();
-}
+void removeFile(const std::string& path) { unlink(path.c_str()); }

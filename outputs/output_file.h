@@ -64,5 +64,9 @@ int createBeside(const std::string& target, const std::string& tag, std::string&
 // descriptor (/dev/fd/N), or, for files that do not exist yet, the same name in the same folder.
 // A character device (/dev/null, a terminal) takes any number of writers and counts as none.
 bool sameOutputFile(const std::string& a, const std::string& b);
+// Puts `from` in the place of `to`, replacing a file there (rename; Windows' MoveFileExW): 0, or
+// why not (an errno value).
+int replaceFile(const std::string& from, const std::string& to);
+void removeFile(const std::string& path);
 // "dir/name" without doubling a slash that `dir` ends with.
 std::string joinPath(const std::string& dir, const std::string& name);

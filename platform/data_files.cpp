@@ -4,7 +4,6 @@
 #include "platform/data_files.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/program_folder.h"
 #include "platform/regular_file.h"
 
 namespace {
@@ -26,18 +26,6 @@ void addFolder(std::vector<std::string>& folders, std::string folder) {
   if (!folder.empty()) folders.push_back(std::move(folder));
 }
 
-// The folder of the running executable, from the link the kernel keeps for it; empty where there
-// is none (the browser).
-std::string executableFolder() {
-  std::string path(4096, '\0');
-  const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-  if (n <= 0 || size_t(n) >= path.size()) return {};
-  path.resize(size_t(n));
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {};
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool exists(const std::string& path) {
   struct stat st = {};
   return stat(path.c_str(), &st) == 0;
@@ -48,8 +36,7 @@ bool exists(const std::string& path) {
 std::vector<std::string> dataFolders() {
   std::vector<std::string> folders{"."};
   if (const char* dir = setting("MORVANE_DATA")) addFolder(folders, dir);
-  const std::string exe = executableFolder();
-  if (!exe.empty()) addFolder(folders, (exe == "/" ? "" : exe) + "/../share/morvane");
+  addFolder(folders, installedDataFolder());
   // The XDG folders count only when absolute, as the XDG base directory rules say.
   const char* home = setting("XDG_DATA_HOME");
   if (home && home[0] == '/') {
@@ -58,7 +45,7 @@ std::vector<std::string> dataFolders() {
     addFolder(folders, std::string(user) + "/.local/share/morvane");
   }
   const char* dirs = setting("XDG_DATA_DIRS");
-  const std::string_view list = dirs ? dirs : "/usr/local/share:/usr/share";
+  const std::string_view list = dirs ? dirs : defaultDataDirs();
   size_t start = 0;
   while (start <= list.size()) {
     size_t colon = list.find(':', start);

@@ -7,9 +7,9 @@
 
 // The path to open for the data file `name`: the first of these folders that holds an entry of
 // that name: the current folder, $MORVANE_DATA, the install's own share/morvane beside the
-// executable's folder (<exe dir>/../share/morvane), $XDG_DATA_HOME/morvane (~/.local/share/morvane
-// when unset), then <dir>/morvane for each folder of $XDG_DATA_DIRS (/usr/local/share:/usr/share
-// when unset). When none holds it, `name` itself, so that opening it fails as in the current
+// executable's folder (<exe dir>/../share/morvane; on Windows the executable's folder itself),
+// $XDG_DATA_HOME/morvane (~/.local/share/morvane when unset), then <dir>/morvane for each folder
+// of $XDG_DATA_DIRS (/usr/local/share:/usr/share when unset, none on Windows). When none holds it, `name` itself, so that opening it fails as in the current
 // folder.
 std::string dataFilePath(const char* name);
 

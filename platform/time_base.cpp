@@ -11,46 +11,32 @@
 #include <cstdint>
 #include <thread>
 
-RealTime::RealTime() { wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
+RealTime::RealTime() { wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
 
 RealTime::~RealTime() {
-  if (wakeFd_ >= 0) close(wakeFd_);
+  if (wake_ >= 0) close(int(wake_));
 }
-
-int64_t RealTime::hostNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-int64_t RealTime::now() { return hostNs() - originNs_.load(std::memory_order_relaxed); }
-
-void RealTime::continueFrom(int64_t t) { originNs_.store(hostNs() - t); }
 
 void RealTime::waitUntil(int64_t t) {
   const int64_t left = t - now();
   if (left <= 0) return;
-  if (wakeFd_ < 0) {
+  if (wake_ < 0) {
     std::this_thread::sleep_for(std::chrono::nanoseconds(left));
     return;
   }
-  struct pollfd p = {wakeFd_, POLLIN, 0};
+  struct pollfd p = {int(wake_), POLLIN, 0};
   struct timespec timeout = {time_t(left / 1'000'000'000), long(left % 1'000'000'000)};
   if (ppoll(&p, 1, &timeout, nullptr) > 0) {
     uint64_t count;
-    while (read(wakeFd_, &count, sizeof count) > 0) {
+    while (read(int(wake_), &count, sizeof count) > 0) {
     }
   }
 }
 
 void RealTime::wake() {
-  if (wakeFd_ < 0) return;
+  if (wake_ < 0) return;
   const uint64_t one = 1;
   const int saved = errno;  // may run in a signal handler
-  (void)!write(wakeFd_, &one, sizeof one);
+  (void)!write(int(wake_), &one, sizeof one);
   errno = saved;
-}
-
-std::unique_ptr<TimeBase> makeTimeBase(bool virtualTime) {
-  if (virtualTime) return std::make_unique<VirtualTime>();
-  return std::make_unique<RealTime>();
 }

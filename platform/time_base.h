@@ -49,7 +49,8 @@ class RealTime final : public TimeBase {
   static int64_t hostNs();
   // The host's steady clock at machine time 0; other threads (sound devices) read the clock.
   std::atomic<int64_t> originNs_{hostNs()};
-  int wakeFd_ = -1;  // an eventfd: a write ends the wait
+  // What ends a wait early: an eventfd (Linux; a write ends the wait), an event's handle (Windows).
+  std::intptr_t wake_ = -1;
 };
 
 std::unique_ptr<TimeBase> makeTimeBase(bool virtualTime);

@@ -3,9 +3,11 @@
 
 #include <unistd.h>
 
+#include "platform/temporary_file.h"
+
 ShowOutput::ShowOutput() {
   std::fflush(stdout);
-  file_ = std::tmpfile();
+  file_ = temporaryFile();
   saved_ = dup(STDOUT_FILENO);
   if (file_ && saved_ >= 0) dup2(fileno(file_), STDOUT_FILENO);
 }

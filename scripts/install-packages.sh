@@ -49,14 +49,19 @@ install_web_build_packages() {
   install_missing_packages "${morvane_web_packages[@]}" "$@"
 }
 
-# `apt-get source` needs the deb-src lines of Debian 12, which a minimal system lacks.
+# `apt-get source` needs the deb-src lines of Debian 12, which a minimal system lacks; those of its
+# security archive too, for the sources of libraries updated there (zlib, libpng).
 add_debian_source_lines() {
   local file=/etc/apt/sources.list.d/morvane-deb-src.sources
-  [ -f "$file" ] && return 0
+  local security=/etc/apt/sources.list.d/morvane-deb-src-security.sources
+  [ -f "$file" ] && [ -f "$security" ] && return 0
   local sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  printf '%s\n' 'Types: deb-src' 'URIs: http://deb.debian.org/debian' 'Suites: bookworm bookworm-updates' \
+  [ -f "$file" ] || printf '%s\n' 'Types: deb-src' 'URIs: http://deb.debian.org/debian' 'Suites: bookworm bookworm-updates' \
     'Components: main' 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' | "${sudo[@]}" tee "$file" >/dev/null
+  [ -f "$security" ] || printf '%s\n' 'Types: deb-src' 'URIs: http://deb.debian.org/debian-security' \
+    'Suites: bookworm-security' 'Components: main' 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' |
+    "${sudo[@]}" tee "$security" >/dev/null
   "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
 }
 
@@ -76,3 +81,9 @@ add_foreign_architecture() {
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
   "${sudo[@]}" dpkg --add-architecture "$1"
 }
+
+# The Windows programs (scripts/build-win64.sh): Debian's MinGW-w64 cross compilers with POSIX
+# threads, dpkg-dev for `apt-get source` of the libraries they link, python3 for the zip; Wine runs
+# them for the check (scripts/check-win64.sh).
+morvane_win64_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 dpkg-dev python3)
+morvane_win64_test_packages=(wine wine64)

@@ -1,11 +1,13 @@
 // Signal handlers for the break request.
 #include "hosts/native/break_signals.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 
+#include "hosts/native/signals_blocked.h"
 #include "hosts/terminal/terminal_keys.h"
 #include "platform/host.h"
 
@@ -43,11 +45,11 @@ void setHandlers() {
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
 }
-}  // namespace
 
 void addBreakSignals(sigset_t& set) {
   for (int s : breakSignals) sigaddset(&set, s);
 }
+}  // namespace
 
 void catchBreakSignals() {
   setHandlers();
@@ -69,3 +71,23 @@ void removeBreakSignals() {
   target.store(nullptr);
   for (int s : breakSignals) signal(s, SIG_DFL);
 }
+
+void takeBreakSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  addBreakSignals(signals);
+  pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+}
+
+struct BreakSignalsBlocked::Previous {
+  sigset_t mask;
+};
+
+BreakSignalsBlocked::BreakSignalsBlocked() : previous_(std::make_unique<Previous>()) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  addBreakSignals(signals);
+  pthread_sigmask(SIG_BLOCK, &signals, &previous_->mask);
+}
+
+BreakSignalsBlocked::~BreakSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_->mask, nullptr); }

@@ -3,13 +3,13 @@
 // for sound (see playhead_estimate.h). A device stays open between songs and plays silence then,
 // so a change of song neither waits for a device to close nor for a new one to start.
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <atomic>
 #include <string>
 #include <vector>
 
 #include "hosts/native/signals_blocked.h"
+#include "hosts/sdl/quiet_alsa.h"
 #include "hosts/sdl/sdl_backend.h"
 #include "platform/host.h"
 #include "sound_timing/mix_ahead.h"
@@ -110,22 +110,6 @@ class SdlSound final : public HostSound {
  private:
   std::vector<std::string> names_;
 };
-
-void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
-
-// ALSA's library reports every failed attempt to open a device on stderr, a dozen lines on a
-// machine without sound. SDL loads it at run time; the same library's error handler is set to
-// one that says nothing, and the show says in one line of its own that it plays without sound.
-void quietAlsaLibrary() {
-  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
-  if (!alsa) return;
-  using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
-  using SetHandler = int (*)(ErrorHandler);
-  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
-    set(&ignoreAlsaError);
-  }
-  // The library stays loaded: SDL uses it from here on.
-}
 
 }  // namespace
 

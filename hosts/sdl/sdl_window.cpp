@@ -6,8 +6,6 @@
 // the run also says on stderr. With reduced flashing the mailbox hands over what the flash
 // limiter shows.
 #include <SDL.h>
-#include <signal.h>
-#include <sys/prctl.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -17,6 +15,9 @@
 
 #include "hosts/native/break_signals.h"
 #include "hosts/native/native_frontend.h"
+#include "hosts/native/show_thread.h"
+#include "hosts/native/signals_blocked.h"
+#include "hosts/sdl/display_present.h"
 #include "hosts/sdl/picture_mailbox.h"
 #include "hosts/sdl/present_log.h"
 #include "hosts/sdl/sdl_backend.h"
@@ -52,20 +53,10 @@ bool runInWindow(const RunSettings& settings, HostSoundFactory sound, int argc, 
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
   // Signals go to the show's thread, so that a read from the terminal there is interrupted:
   // every other thread, SDL's own included, is started with them blocked.
-  sigset_t breakSignals;
-  sigemptyset(&breakSignals);
-  addBreakSignals(breakSignals);
-  struct SignalMask {
-    sigset_t signals;
-    ~SignalMask() { pthread_sigmask(SIG_UNBLOCK, &signals, nullptr); }
-  } blocked{breakSignals};
-  pthread_sigmask(SIG_BLOCK, &breakSignals, nullptr);
+  BreakSignalsBlocked blocked;
 
   const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
-  if (!driverChosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-    why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
-    return false;
-  }
+  if (!driverChosen && !displayNamed(why)) return false;
   // In place before SDL's video starts: SDL keeps the handler it finds then and puts it back
   // before it closes its connections to the X server at the end, which is when the errors of
   // the last wake-ups are read. Harmless on any other driver, since only Xlib calls it.
@@ -100,12 +91,7 @@ bool runInWindow(const RunSettings& settings, HostSoundFactory sound, int argc, 
     std::atomic<bool> showDone{false};
     int showStatus = 0;
     std::thread show([&] {
-      pthread_setname_np(pthread_self(), "morvane-show");
-      // The show's waits are many and short (a 20 ms pause after each of 1200 scroller frames)
-      // and each is measured from its start: the default timer slack of 50 us on every one of
-      // them would stretch its parts against the music.
-      prctl(PR_SET_TIMERSLACK, 1000UL);
-      pthread_sigmask(SIG_UNBLOCK, &breakSignals, nullptr);
+      becomeShowThread();
       showStatus = run.play(argc, argv, showMain);
       showDone.store(true);
       mailbox.wake();

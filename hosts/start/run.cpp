@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "hosts/native/break_signals.h"
+#include "hosts/native/console.h"
 #include "hosts/native/data_files_notice.h"
 #include "hosts/native/native_frontend.h"
 #include "hosts/sdl/sdl_backend.h"
@@ -63,8 +64,10 @@ int runHeadless(const RunSettings& settings, int argc, char** argv, int (*showMa
 }  // namespace
 
 int runVirtualPc(int argc, char** argv, int (*showMain)(int, char**)) {
-  // Before anything else: no file may take a closed standard descriptor, and a break that comes
-  // while the machine is still being set up is kept for it.
+  // Before anything else: the console a Windows GUI program was started from, no file may take a
+  // closed standard descriptor, and a break that comes while the machine is still being set up is
+  // kept for it.
+  useParentConsole();
   openStandardDescriptors();
   catchBreakSignals();
   RunSettings settings;

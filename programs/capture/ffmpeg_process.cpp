@@ -13,30 +13,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/temporary_file.h"
 #include "programs/capture/interrupt.h"
+#include "programs/capture/last_line.h"
 
 namespace {
 
 void sleepMs(int ms) {
   const struct timespec t = {0, long(ms) * 1'000'000};
   nanosleep(&t, nullptr);
-}
-
-// The last non-empty line of what the program printed.
-std::string lastLine(std::FILE* file) {
-  if (!file) return "";
-  std::rewind(file);
-  std::string line, last;
-  int c = 0;
-  while ((c = std::fgetc(file)) != EOF) {
-    if (c == '\n' || c == '\r') {
-      if (!line.empty()) last = line;
-      line.clear();
-    } else {
-      line += char(c);
-    }
-  }
-  return line.empty() ? last : line;
 }
 
 }  // namespace
@@ -60,6 +45,8 @@ std::string findProgram(const std::string& name) {
   return "";
 }
 
+std::string ffmpegMissing() { return "ffmpeg is not installed (Debian package ffmpeg); it encodes .mp4 and .mkv"; }
+
 FfmpegProcess::~FfmpegProcess() {
   if (pid_ > 0) stop();
   if (messages_) std::fclose(messages_);
@@ -72,7 +59,7 @@ bool FfmpegProcess::start(const std::string& program, const std::vector<std::str
     error = std::string("cannot make a pipe: ") + std::strerror(errno);
     return false;
   }
-  messages_ = std::tmpfile();
+  messages_ = temporaryFile();
   if (messages_) fcntl(fileno(messages_), F_SETFD, FD_CLOEXEC);
   std::vector<std::string> argvStrings = {program};
   argvStrings.insert(argvStrings.end(), args.begin(), args.end());

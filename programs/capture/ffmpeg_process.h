@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
-// The path of ffmpeg (or another program) on PATH; empty when there is none.
+// The path of ffmpeg (or another program) on PATH (on Windows NAME.exe, beside the capture's own
+// program first); empty when there is none.
 std::string findProgram(const std::string& name);
+// The line that says ffmpeg is not there, and where to get it.
+std::string ffmpegMissing();
 
 class FfmpegProcess {
  public:

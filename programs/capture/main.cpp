@@ -6,7 +6,6 @@
 // span (--chapters writes their list too). Everything is written aside (temporary names,
 // or a staging folder inside an output folder) and put in place only when complete: on a
 // failure or an interrupt the capture removes only what it made, and files that were there stay.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +26,7 @@
 #include "platform/std_descriptors.h"
 #include "programs/capture/chapters.h"
 #include "programs/capture/encoding.h"
+#include "programs/capture/environment.h"
 #include "programs/capture/ffmpeg_process.h"
 #include "programs/capture/frame_picker.h"
 #include "programs/capture/frame_scaler.h"
@@ -115,10 +115,10 @@ bool moveInto(const std::string& staging, const std::string& folder, std::string
   std::vector<Moved> moved;
   for (const std::string& name : names) {
     const std::string target = joinPath(folder, name), aside = joinPath(earlier, name);
-    struct stat st = {};
-    const bool exists = lstat(target.c_str(), &st) == 0;
+    const fs::file_status status = fs::symlink_status(target, ec);
+    const bool exists = fs::exists(status);
     int failure = 0;
-    if (exists && S_ISDIR(st.st_mode)) {
+    if (status.type() == fs::file_type::directory) {
       failure = EISDIR;  // a folder of the user's is never set aside in place of a file
     } else if (exists && std::rename(target.c_str(), aside.c_str()) != 0) {
       failure = errno;
@@ -133,7 +133,7 @@ bool moveInto(const std::string& staging, const std::string& folder, std::string
         if (m->setAside) {
           if (std::rename(joinPath(earlier, m->name).c_str(), back.c_str()) != 0) kept = true;
         } else {
-          unlink(back.c_str());
+          std::remove(back.c_str());
         }
       }
       if (kept) error += " (the folder's earlier files are in " + earlier + ")";
@@ -160,16 +160,16 @@ int main(int argc, char** argv) {
   std::string ffmpeg;
   if (encoded) {
     ffmpeg = findProgram("ffmpeg");
-    if (ffmpeg.empty()) return fail("ffmpeg is not installed (Debian package ffmpeg); it encodes .mp4 and .mkv");
+    if (ffmpeg.empty()) return fail(ffmpegMissing());
   }
   // The capture's sound settings are --sound (or the kit's defaults), never the environment's:
   // the show must mix exactly the format the sound file is written in.
   SoundSettings sound;
   if (!options.sound.empty()) {
     if (!parseSoundSettings(options.sound, sound, error)) return fail(error);
-    setenv("MORVANE_SOUND", options.sound.c_str(), 1);
+    setEnvironment("MORVANE_SOUND", options.sound.c_str());
   } else {
-    unsetenv("MORVANE_SOUND");
+    removeEnvironment("MORVANE_SOUND");
   }
   const int rate = sound.rate;
   const int channels = isStereo(sound.mode) ? 2 : 1;

@@ -1,0 +1,237 @@
+#!/usr/bin/env bash
+# Builds the Windows zip (scripts/build-win64.sh) and checks its programs under Wine against the
+# native ones: the same texts and statuses for -h, a bad argument, a bad setting and missing data;
+# the whole show in virtual time (trace, frame shots at the golden moments and a few more, WAV), a
+# key in the torus, a start at 1:30, a second of the capture as PNG frames and WAV as drawn and
+# with reduced flashing, and a run in folders and files whose names have spaces and non-ASCII
+# letters, replacing a file that is there: the same files, byte for byte. Then the window and the
+# sound: the show's last seconds in real time on a private Xvfb and PulseAudio server.
+#
+#   scripts/check-win64.sh [NATIVE_BUILD]
+#
+# NATIVE_BUILD (default build) is the native build whose data the zip takes and whose programs the
+# Windows ones are compared with (built first). The cross build is build-win64 (WIN64_BUILD), the
+# Wine prefix build-win64/wine, the runs build-win64/check/{linux,windows}/CASE/ (CASE.diff beside
+# them when one differs). Wine's server is stopped at the end, whatever happens.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/install-packages.sh
+install_missing_packages "${morvane_win64_test_packages[@]}" xvfb imagemagick pulseaudio pulseaudio-utils
+
+native=$(realpath -m "${1:-build}")
+cross=$(realpath -m "${WIN64_BUILD:-build-win64}")
+now() { date +%s.%N; }
+since() { awk -v from="$1" -v to="$(now)" 'BEGIN { printf "%.1f", to - from }'; }
+
+started=$(now)
+scripts/build-win64.sh "$native"
+cmake --build "$native" -j2 --target morvane morvane-capture
+build_time=$(since "$started")
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$native/CMakeCache.txt")
+zip=$cross/morvane-$version-win64.zip
+
+work=$cross/check
+rm -rf "$work"
+mkdir -p "$work"
+export WINEPREFIX=$cross/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  started=$(now)
+  wineboot -i >/dev/null 2>&1
+  echo "check-win64.sh: a new Wine prefix: $(since "$started") s"
+fi
+
+# The programs as a user has them: Linux's installed (bin/ and share/morvane/), Windows' unzipped
+# (the data beside the programs); and each program without its data.
+linux=$work/linux.tree
+mkdir -p "$linux/bin" "$linux/share/morvane" "$work/bare/linux" "$work/bare/windows"
+cp "$native/morvane" "$native/morvane-capture" "$linux/bin/"
+cp "$native/vt.dat" "$native/intro.xm" "$native/main.xm" "$linux/share/morvane/"
+cp "$native/morvane" "$work/bare/linux/"
+(cd "$work" && python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall("windows.tree")' "$zip")
+windows=$work/windows.tree/morvane-$version-win64
+cp "$windows/morvane.exe" "$windows/morvane-capture.exe" "$work/bare/windows/"
+
+# The programs need no DLL beside them: they import Windows' own only (the C runtime msvcrt among
+# them, a part of Windows); morvane.exe is a GUI program, morvane-capture.exe a console one.
+system_dlls=' ADVAPI32.dll GDI32.dll IMM32.dll KERNEL32.dll msvcrt.dll ole32.dll OLEAUT32.dll SETUPAPI.dll SHELL32.dll USER32.dll VERSION.dll WINMM.dll '
+dll_failures=()
+for program in morvane morvane-capture; do
+  headers=$(x86_64-w64-mingw32-objdump -p "$windows/$program.exe")
+  imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers")
+  for dll in $imports; do
+    [[ "$system_dlls" == *" $dll "* ]] || dll_failures+=("$program.exe imports $dll")
+  done
+  subsystem=$(sed -n 's/^Subsystem[[:space:]]*[0-9a-f]*[[:space:]]*//p' <<<"$headers")
+  echo "$program.exe: $subsystem, imports $(echo $imports)"
+  expected='(Windows GUI)'
+  [ "$program" = morvane-capture ] && expected='(Windows CUI)'
+  [ "$subsystem" = "$expected" ] || dll_failures+=("$program.exe is a $subsystem program, not $expected")
+done
+
+golden_moments=$(sed -n '/shotTimes =/,/;/p' tests/golden/golden_show_test.cpp | tr -d ' "\n;' | sed 's/.*=//')
+[ -n "$golden_moments" ] || { echo "check-win64.sh: no golden moments in tests/golden/golden_show_test.cpp" >&2; exit 1; }
+mkdir -p "$work/times"
+
+# run CASE [VAR=VALUE...] -- PROGRAM [ARGUMENTS...]: PROGRAM is morvane or morvane-capture of the
+# system being run, or bare-morvane (without its data); in run/CASE/cwd, with the same environment.
+run() {
+  local name=$1 vars=() status=0 started program
+  shift
+  while [ "$1" != -- ]; do vars+=("$1"); shift; done
+  shift
+  program=$1
+  shift
+  case $system:$program in
+    linux:bare-morvane) program=("$work/bare/linux/morvane") ;;
+    windows:bare-morvane) program=(wine "$work/bare/windows/morvane.exe") ;;
+    linux:*) program=("$linux/bin/$program") ;;
+    windows:*) program=(wine "$windows/$program.exe") ;;
+  esac
+  local dir=$work/run/$name
+  mkdir -p "$dir/cwd"
+  started=$(now)
+  (cd "$dir/cwd" && env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME="$work/home" XDG_DATA_HOME="$work/home/data" \
+    XDG_DATA_DIRS="$work/nowhere" WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="$WINEDLLOVERRIDES" \
+    "${vars[@]}" "${program[@]}" "$@" </dev/null >"$dir/out.txt" 2>"$dir/err.txt") || status=$?
+  echo "$status" >"$dir/status"
+  since "$started" >"$work/times/$system.$name"
+}
+
+for system in linux windows; do
+  rm -rf "$work/run" "$work/home"
+  mkdir -p "$work/run" "$work/home"
+  echo "Running the $system programs$([ "$system" = windows ] && echo ' under Wine')"
+  system_started=$(now)
+  # What a user types, and what is refused.
+  run help -- morvane -h
+  run bad-argument -- morvane -x
+  run bad-setting MORVANE_CLOCK=virtual MORVANE_SOUND=rate=5 -- morvane
+  run capture-help -- morvane-capture --help
+  run capture-bad-option -- morvane-capture --scale 9 frames/
+  # Missing data: none at all; the second song only (the intro plays, then the show stops).
+  run no-data MORVANE_CLOCK=virtual MORVANE_TRACE=../trace.txt -- bare-morvane
+  mkdir -p "$work/run/no-main-song/cwd"
+  cp "$linux/share/morvane/vt.dat" "$linux/share/morvane/intro.xm" "$work/run/no-main-song/cwd/"
+  run no-main-song MORVANE_CLOCK=virtual MORVANE_TRACE=../trace.txt -- bare-morvane
+  # The whole show in virtual time: trace, frame shots at the golden moments and a few more, sound.
+  mkdir -p "$work/run/whole-show/shots"
+  run whole-show MORVANE_CLOCK=virtual MORVANE_TRACE=../trace.txt MORVANE_WAV=../show.wav \
+    MORVANE_SHOTS=../shots MORVANE_SHOT_AT="$golden_moments,0,1000,37700,51400,84950,136300,190700,198000" -- morvane
+  # A key in the torus (the show ends with it, status 1); a start at 1:30 in virtual time.
+  run key-in-torus MORVANE_CLOCK=virtual MORVANE_KEYS=60000 MORVANE_TRACE=../trace.txt -- morvane
+  mkdir -p "$work/run/late-start/shots"
+  run late-start MORVANE_CLOCK=virtual MORVANE_START=1:30 MORVANE_TRACE=../trace.txt MORVANE_WAV=../show.wav \
+    MORVANE_SHOTS=../shots MORVANE_SHOT_AT=90000,150000 -- morvane
+  # A second of the capture as PNG frames and WAV, as drawn and through the flash limiter (the
+  # torus's strobe).
+  run capture-folder -- morvane-capture --from 50.5 --to 51.5 ../frames/
+  run capture-reduced -- morvane-capture --flashing reduced --from 78.5 --to 79.5 ../frames/
+  # Folders and files with spaces and letters beyond ASCII; a trace file that is there already is
+  # replaced.
+  odd="$work/run/odd names/Ünïcødé ñame"
+  mkdir -p "$odd/dätä földer" "$odd/shöts"
+  cp "$linux/share/morvane/"* "$odd/dätä földer/"
+  echo "an earlier trace" >"$odd/tracé file.txt"
+  run odd-names MORVANE_CLOCK=virtual MORVANE_DATA="$odd/dätä földer" MORVANE_TRACE="$odd/tracé file.txt" \
+    MORVANE_SHOTS="$odd/shöts" MORVANE_SHOT_AT=2000 MORVANE_KEYS=3000 -- bare-morvane
+  mv "$odd/tracé file.txt" "$odd/shöts" "$work/run/odd-names/"
+  rm -rf "$work/run/odd names"
+  since "$system_started" >"$work/times/$system"
+  mv "$work/run" "$work/$system"
+done
+rm -rf "$work/home" "$work/linux.tree" "$work/windows.tree"
+
+# The program's own folder is named in the missing data's line: Linux's share/morvane beside
+# bin/, Windows' the program's folder (Wine's Z: drive). Each is put as PROGRAM-DATA.
+sed -i "s|$work/bare/linux/../share/morvane|PROGRAM-DATA|g" "$work/linux/no-data/err.txt" "$work/linux/no-main-song/err.txt"
+sed -i "s|Z:$work/bare/windows|PROGRAM-DATA|g" "$work/windows/no-data/err.txt" "$work/windows/no-main-song/err.txt"
+
+failures=0
+fail() {
+  echo "DIFFERS: $*"
+  failures=$((failures + 1))
+}
+
+# ---- The window and the sound under Wine ---------------------------------------------------------
+# The last 14 s of the show in real time with reduced flashing, in a window on a private Xvfb, its
+# sound through Wine's PulseAudio driver to a private server with a null sink: the window presents pictures, the song
+# plays on a device with no late frame, the show ends by itself with status 0. A screenshot of the
+# screen is kept (window/screen.png).
+window=$work/window
+mkdir -p "$window"
+(cd "$work" && python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall("window.tree")' "$zip")
+display=:$((90 + RANDOM % 400))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+server=$(scripts/pulse-server.sh start "$window/pulse")
+trap 'wineserver -k >/dev/null 2>&1 || true; kill $xvfb 2>/dev/null || true; scripts/pulse-server.sh stop "$window/pulse"' EXIT
+# Wine's desktop process, started by the runs above without a display, would keep the window from
+# this one: a new Wine server and desktop for it.
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w
+sleep 1
+started=$(now)
+(cd "$work/window.tree/morvane-$version-win64" && env DISPLAY="$display" PULSE_SERVER="$server" MORVANE_START=185 \
+  MORVANE_FLASHING=reduced \
+  MORVANE_ROWS="$window/rows.txt" MORVANE_PRESENT_LOG="$window/present.txt" timeout 60 wine ./morvane.exe \
+  >"$window/out.txt" 2>"$window/err.txt") &
+shown=$!
+sleep 8
+import -display "$display" -window root "$window/screen.png" 2>/dev/null || true
+playing=$(PULSE_SERVER="$server" pactl list sink-inputs 2>/dev/null | grep -c 'application.name = "morvane.exe"' || true)
+status=0
+wait $shown || status=$?
+window_time=$(since "$started")
+# Wine's desktop process goes before the display does (it would say the display was lost, into
+# the run's standard error, which it shares).
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w
+kill $xvfb 2>/dev/null || true
+scripts/pulse-server.sh stop "$window/pulse"
+rm -rf "$work/window.tree"
+presents=$(grep -vc '^#' "$window/present.txt" 2>/dev/null || echo 0)
+late=$(sed -n 's/^stop [0-9]* //p' "$window/rows.txt" | tail -1)
+echo "window: status $status, $(head -1 "$window/present.txt" 2>/dev/null), $presents pictures presented, sound on the" \
+  "server while it played: $playing stream, late frames at the song's end: ${late:-none}, $window_time s"
+[ "$status" -eq 0 ] || fail "the window's run ended with status $status (see $window/err.txt)"
+[ "$presents" -gt 50 ] || fail "the window presented $presents pictures"
+[ "$playing" -eq 1 ] || fail "no sound stream of morvane.exe on the PulseAudio server"
+[ "$late" = 0 ] || fail "the song's last stop line says ${late:-nothing} late frames"
+[ ! -s "$window/err.txt" ] || fail "the window's run wrote on standard error (see $window/err.txt)"
+
+# Without ffmpeg.exe (beside the program or on PATH) a video is refused in one line.
+mkdir -p "$work/no-ffmpeg"
+status=0
+(cd "$work/no-ffmpeg" && env -i PATH=/usr/bin:/bin WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all \
+  wine "$work/bare/windows/morvane-capture.exe" out.mp4 >out.txt 2>err.txt) || status=$?
+expected="morvane-capture: ffmpeg.exe is neither beside morvane-capture.exe nor on PATH; it encodes .mp4 and .mkv (a folder output/ needs none)"
+[ "$status" -eq 1 ] && [ "$(cat "$work/no-ffmpeg/err.txt")" = "$expected" ] && [ ! -s "$work/no-ffmpeg/out.txt" ] ||
+  fail "morvane-capture.exe without ffmpeg.exe: status $status, $(cat "$work/no-ffmpeg/err.txt")"
+echo "no ffmpeg.exe: status $status, $(cat "$work/no-ffmpeg/err.txt")"
+
+for failure in "${dll_failures[@]}"; do fail "$failure"; done
+
+mapfile -t cases < <( (ls "$work/linux"; ls "$work/windows") | sort -u)
+echo
+printf '%-20s %10s %12s  %s\n' case "Linux (s)" "Windows (s)" "Windows against Linux"
+for name in "${cases[@]}"; do
+  if diff -r "$work/linux/$name" "$work/windows/$name" >"$work/$name.diff" 2>&1; then
+    result="identical (status $(cat "$work/windows/$name/status"))"
+    rm "$work/$name.diff"
+  else
+    result="DIFFERS: see $work/$name.diff"
+    failures=$((failures + 1))
+  fi
+  printf '%-20s %10s %12s  %s\n' "$name" "$(cat "$work/times/linux.$name" 2>/dev/null || echo -)" \
+    "$(cat "$work/times/windows.$name" 2>/dev/null || echo -)" "$result"
+done
+echo "all the runs: Linux $(cat "$work/times/linux") s, Windows under Wine $(cat "$work/times/windows") s;" \
+  "$(find "$work/windows/whole-show/shots" -name '*.png' | wc -l) frame shots of the whole show"
+echo "build (the libraries, the programs, the zip, the native programs): ${build_time} s"
+printf '%s  %s bytes  sha256 %s\n' "$(basename "$zip")" "$(stat -c %s "$zip")" "$(sha256sum "$zip" | cut -d' ' -f1)"
+if [ "$failures" -ne 0 ]; then
+  echo "check-win64.sh: $failures differences"
+  exit 1
+fi
+echo "check-win64.sh: the Windows programs under Wine write what the Linux ones write, byte for byte"
