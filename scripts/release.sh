@@ -5,14 +5,14 @@
 #   morvane_VERSION_amd64.deb     the Debian package
 #   morvane_VERSION_arm64.deb     the same for arm64, checked under qemu-user (scripts/check-arm64.sh)
 #   morvane-web-VERSION.zip       the page, for static hosts (scripts/build-web.sh)
-#   morvane-VERSION-win64.zip     the Windows program, where scripts/build-win64.sh is in the tree
+#   morvane-VERSION-win64.zip     the Windows programs, checked under Wine (scripts/check-win64.sh)
 #   morvane-VERSION-notes.md      this version's entry of NEWS.md
 #   SHA256SUMS                    every file above (sha256sum -c SHA256SUMS checks them)
 # Everything but the tarball is built from the unpacked tarball, without git: what is released is
 # what the source release makes, and the builds are reproducible (scripts/check-reproducible.sh),
 # so anyone can make the same files from the tarball. The commit must have no changes beside it.
 # MORVANE_HOMEPAGE and MORVANE_MAINTAINER, when set, are given to the builds (cmake -D...).
-# About 20 minutes on 2 cores.
+# About 25 minutes on 2 cores.
 # Usage: scripts/release.sh [out-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -72,12 +72,10 @@ files=("morvane-$version.tar.gz" "morvane_${version}_amd64.deb" "morvane_${versi
 mkdir -p "$out"
 cp "$work/morvane-$version.tar.gz" "$src/build/morvane_${version}_amd64.deb" "$src/build/morvane-web-$version.zip" \
   "$src/build-arm64/morvane_${version}_arm64.deb" "$out/"
-if [ -x "$src/scripts/build-win64.sh" ]; then
-  say "building the Windows zip"
-  "$src/scripts/build-win64.sh" "$src/build" >&2
-  cp "$src/build-win64/morvane-$version-win64.zip" "$out/"
-  files+=("morvane-$version-win64.zip")
-fi
+say "building and checking the Windows zip"
+"$src/scripts/check-win64.sh" "$src/build" >&2
+cp "$src/build-win64/morvane-$version-win64.zip" "$out/"
+files+=("morvane-$version-win64.zip")
 printf '%s\n' "$notes" >"$out/morvane-$version-notes.md"
 files+=("morvane-$version-notes.md")
 (cd "$out" && sha256sum "${files[@]}" >SHA256SUMS)
