@@ -135,19 +135,6 @@ echo "build-web: $out: $(du -sb "$out" | cut -f1) bytes; the first picture needs
 epoch=$(scripts/source-date-epoch.sh "$root")
 zip=$root/build/morvane-web-$version.zip
 rm -f "$zip" "$zip.part"
-(cd "$out" && python3 - "$zip.part" "$epoch" $(LC_ALL=C ls) <<'END'
-import sys, time, zipfile
-out, epoch, names = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
-date = time.gmtime(max(epoch, 315532800))[:6]
-with zipfile.ZipFile(out, 'w') as archive:
-    for name in names:
-        entry = zipfile.ZipInfo(name, date)
-        entry.create_system = 3  # Unix, so that the mode below is read
-        entry.external_attr = 0o100644 << 16
-        entry.compress_type = zipfile.ZIP_DEFLATED
-        with open(name, 'rb') as f:
-            archive.writestr(entry, f.read(), compresslevel=9)
-END
-)
+(cd "$out" && "$root/scripts/reproducible-zip.py" "$zip.part" "$epoch" $(LC_ALL=C ls))
 mv "$zip.part" "$zip"
 echo "build-web: $zip: $(wc -c <"$zip") bytes"

@@ -100,19 +100,6 @@ crlf "$sources"/zlib-*/debian/copyright >"$out/licences/zlib.txt"
 # sources (in UTC, 1980 at the earliest), rw-r--r-- whatever the umask, with no extra field.
 zip=$cross/$top.zip
 rm -f "$zip" "$zip.part"
-(cd "$cross/zip" && python3 - "$zip.part" "$epoch" $(LC_ALL=C find "$top" -type f | LC_ALL=C sort) <<'END'
-import sys, time, zipfile
-out, epoch, names = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
-date = time.gmtime(max(epoch, 315532800))[:6]
-with zipfile.ZipFile(out, 'w') as archive:
-    for name in names:
-        entry = zipfile.ZipInfo(name, date)
-        entry.create_system = 3  # Unix, so that the mode below is read
-        entry.external_attr = 0o100644 << 16
-        entry.compress_type = zipfile.ZIP_DEFLATED
-        with open(name, 'rb') as f:
-            archive.writestr(entry, f.read(), compresslevel=9)
-END
-)
+(cd "$cross/zip" && "$root/scripts/reproducible-zip.py" "$zip.part" "$epoch" $(LC_ALL=C find "$top" -type f | LC_ALL=C sort))
 mv "$zip.part" "$zip"
 echo "build-win64.sh: $zip: $(wc -c <"$zip") bytes"
