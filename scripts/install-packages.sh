@@ -29,6 +29,9 @@ install_missing_packages() {
   fi
   "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+  # The downloaded .deb files stay in apt's cache once installed: with the browsers, Wine and the
+  # cross compilers that is gigabytes a small disk needs for the builds.
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 clean
 }
 
 # The Debian package (`cmake --build build --target package`: dpkg-shlibdeps from dpkg-dev, and

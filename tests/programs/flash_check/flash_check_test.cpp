@@ -12,11 +12,13 @@
 
 namespace {
 
-// What the check prints (standard output and error), run from the build folder; `redirect` and
-// `settings` go into its shell command line.
-std::string runFlashCheck(const std::string& settings = "", const std::string& redirect = "2>&1") {
+// What the check prints (standard output and error), run from the build folder; `settings`,
+// `flashing` and `redirect` go into its shell command line. Measuring only the show as drawn
+// takes a third of the time of both readings, so the tests that need no reduced figures use it.
+std::string runFlashCheck(const std::string& settings = "", const std::string& flashing = "both",
+                          const std::string& redirect = "2>&1") {
   const std::string command = std::string("cd '") + MORVANE_BUILD_DIR + "' && " + settings +
-                              " ./morvane-flash-check --flashing both " + redirect;
+                              " ./morvane-flash-check --flashing " + flashing + " " + redirect;
   return shellOutput(command);
 }
 
@@ -76,14 +78,14 @@ TEST(FlashCheck, FindsTheReadmesSpansAndNoneWithReducedFlashing) {
 // The check measures the show as it is: the sound settings meant for a live run (a rate that
 // changes the song's timing) do not reach it.
 TEST(FlashCheck, MeasuresTheSameShowWhateverTheSoundSettings) {
-  const std::string plain = runFlashCheck();
+  const std::string plain = runFlashCheck("", "full");
   ASSERT_NE(plain.find("refreshes"), std::string::npos) << plain;
-  EXPECT_EQ(runFlashCheck("MORVANE_SOUND=rate=8000,mode=mono"), plain);
+  EXPECT_EQ(runFlashCheck("MORVANE_SOUND=rate=8000,mode=mono", "full"), plain);
 }
 
 // The report is the check's whole answer: one that cannot be written is one line and status 1.
 TEST(FlashCheck, AReportThatCannotBeWrittenIsOneLineAndStatusOne) {
-  EXPECT_EQ(runFlashCheck("", "2>&1 >/dev/full; echo \"status $?\""),
+  EXPECT_EQ(runFlashCheck("", "full", "2>&1 >/dev/full; echo \"status $?\""),
             "morvane-flash-check: cannot write the report to standard output: No space left on device\nstatus 1\n");
 }
 
