@@ -36,6 +36,9 @@ scripts/check-arm64.sh --quick build
 
 # ---- The Windows zip: cross-built with MinGW-w64 and build/'s data, run under Wine against build/'s
 scripts/check-win64.sh build
+# Wine's prefix is 700 MB that the sanitizer build below may need on a small disk; the next
+# check makes it again in a minute.
+rm -rf build-win64/wine
 # ---- end of the Windows block --------------------------------------------------------------------
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
