@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/scaled.h"
+
 class IntervalTimer {
  public:
   static constexpr int64_t clockHz = 1'193'182;
@@ -32,8 +34,7 @@ class IntervalTimer {
  private:
   // Asked at every contact of the show with the machine: kept where the compiler can inline it.
   int64_t tickTime(uint64_t tick) const {
-    const __int128 span = __int128(tick) * reload_ * 1'000'000'000;
-    return origin_ + int64_t(span / clockHz);
+    return origin_ + scaledDown(int64_t(tick), int64_t(reload_) * 1'000'000'000, clockHz);
   }
 
   uint32_t reload_ = 65536;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/quoted_value.h"
+#include "platform/scaled.h"
 #include "platform/starting_time.h"
 
 namespace {
@@ -74,12 +75,12 @@ void SoundOutput::pump(int64_t now) {
   if (!clockSound_) return;
   // In virtual time exactly up to the clock, for the observers.
   const int64_t until = time_.isVirtual() ? now : now + clockSoundAheadNs;
-  const uint64_t due = uint64_t(__int128(until - openedAt_) * rate_ / 1'000'000'000);
+  const uint64_t due = uint64_t(scaledDown(until - openedAt_, rate_, 1'000'000'000));
   while (pulled_ < due) {
     const int frames = int(std::min<uint64_t>(due - pulled_, 4096));
     buffer_.resize(size_t(frames) * channels_);
     pull_(context_, buffer_.data(), frames);
-    const uint64_t startFrame = uint64_t(__int128(openedAt_) * rate_ / 1'000'000'000) + pulled_;
+    const uint64_t startFrame = uint64_t(scaledDown(openedAt_, rate_, 1'000'000'000)) + pulled_;
     for (SoundObserver* o : observers_) o->onSound(startFrame, buffer_.data(), frames, rate_, channels_);
     pulled_ += uint64_t(frames);
   }
@@ -186,14 +187,14 @@ void SoundOutput::playOnWithoutDevice() {
   device_->detach();
   deviceAttached_ = false;
   clockSound_ = true;
-  openedAt_ = now - int64_t(__int128(heard) * 1'000'000'000 / rate_);
+  openedAt_ = now - scaledDown(int64_t(heard), 1'000'000'000, rate_);
   pulled_ = mixed;
 }
 
 uint64_t SoundOutput::framesHeard() {
   if (device_ && deviceAttached_ && !device_->alive()) playOnWithoutDevice();
   if (device_ && deviceAttached_) return deviceFromFrame_ + device_->framesHeard();
-  if (clockSound_) return uint64_t(__int128(time_.now() - openedAt_) * rate_ / 1'000'000'000);
+  if (clockSound_) return uint64_t(scaledDown(time_.now() - openedAt_, rate_, 1'000'000'000));
   return 0;
 }
 
@@ -203,7 +204,7 @@ int64_t SoundOutput::frameDueNs(uint64_t frames) {
     // Frames mixed before the device took over were never played: they count as heard.
     return frames >= deviceFromFrame_ ? device_->frameDueNs(frames - deviceFromFrame_) : time_.now();
   }
-  if (clockSound_) return openedAt_ + int64_t((__int128(frames) * 1'000'000'000 + rate_ - 1) / rate_);
+  if (clockSound_) return openedAt_ + scaledUp(int64_t(frames), 1'000'000'000, rate_);
   return -1;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/host.h"
+#include "platform/scaled.h"
 
 class Vga {
  public:
@@ -17,7 +18,7 @@ class Vga {
   // Machine time at which refresh number `refresh` scans out.
   static int64_t refreshTime(uint64_t refresh) { return int64_t(refresh * 1'000'000'000ull / refreshRate); }
   // The refresh that began last at or before machine time t.
-  static uint64_t refreshAt(int64_t t) { return uint64_t(__int128(t) * refreshRate / 1'000'000'000); }
+  static uint64_t refreshAt(int64_t t) { return uint64_t(scaledDown(t, refreshRate, 1'000'000'000)); }
 
   uint8_t* displayMemory() { return display_.data(); }
   // Mode 0x13 clears display memory and loads the default palette; any other mode is text.

@@ -32,6 +32,7 @@
 
 #include "hosts/web/web_time.h"
 #include "platform/host.h"
+#include "platform/scaled.h"
 #include "sound_timing/output_lag_silences.h"
 
 extern "C" {
@@ -133,7 +134,8 @@ class WebDeviceOutput final : public SoundDeviceOutput {
       if (end <= heldFrame_) continue;
       const uint64_t from = std::max(k.first, heldFrame_);
       const double when = at + double(from - heldFrame_) / rate_;
-      morvane_audio_play(k.samples.data() + (from - k.first) * uint64_t(channels_), int(end - from), channels_, rate_, when);
+      morvane_audio_play(k.samples.data() + (from - k.first) * uint64_t(channels_), int(end - from), channels_, rate_,
+                         when);
       blocks_.push_back({when, when + double(end - from) / rate_});
     }
     topUp();
@@ -146,7 +148,7 @@ class WebDeviceOutput final : public SoundDeviceOutput {
     for (const Stretch& c : stretches_) {
       if (c.frame <= frames) s = &c;
     }
-    if (s->onClock) return int64_t(s->at) + int64_t((__int128(frames - s->frame) * 1'000'000'000 + rate_ - 1) / rate_);
+    if (s->onClock) return int64_t(s->at) + scaledUp(int64_t(frames - s->frame), 1'000'000'000, rate_);
     const double at = s->at + double(frames - s->frame) / rate_;
     const double perf = morvane_audio_perf_at(at);
     if (perf < 0) return -1;
@@ -241,7 +243,7 @@ class WebDeviceOutput final : public SoundDeviceOutput {
       if (s.onClock) {
         if (double(nowNs) < s.at) continue;
         const uint64_t end = last ? std::numeric_limits<uint64_t>::max() : stretches_[i + 1].frame;
-        frames = std::min(end, s.frame + uint64_t(__int128(nowNs - int64_t(s.at)) * rate_ / 1'000'000'000));
+        frames = std::min(end, s.frame + uint64_t(scaledDown(nowNs - int64_t(s.at), rate_, 1'000'000'000)));
       } else {
         if (t < 0 || t < s.at) continue;
         const uint64_t end = last ? mixed_ : stretches_[i + 1].frame;
