@@ -32,13 +32,14 @@ tests/web/run.sh build
 
 # ---- The arm64 package: cross-built with build/'s data, run under qemu-user against build/'s ----
 scripts/check-arm64.sh --quick build
+rm -rf build-arm64/check  # the runs compared, 150 MB; kept only when they differ
 # ---- end of the arm64 block ----------------------------------------------------------------------
 
 # ---- The Windows zip: cross-built with MinGW-w64 and build/'s data, run under Wine against build/'s
 scripts/check-win64.sh build
-# Wine's prefix is 700 MB that the sanitizer build below may need on a small disk; the next
-# check makes it again in a minute.
-rm -rf build-win64/wine
+# Wine's prefix (700 MB) and the runs compared: the sanitizer build below may need the room on a
+# small disk, and the next check makes them again.
+rm -rf build-win64/wine build-win64/check
 # ---- end of the Windows block --------------------------------------------------------------------
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
