@@ -69,12 +69,24 @@ for program in morvane morvane-capture; do
   [ "$subsystem" = "$expected" ] || dll_failures+=("$program.exe is a $subsystem program, not $expected")
 done
 
+# A stand-in for ffmpeg for each system (tests/windows/ffmpeg_stand_in.cpp): no real ffmpeg.exe is
+# at hand. Linux's is first on PATH; Windows' is on Wine's PATH (WINEPATH) or beside a copy of
+# morvane-capture.exe with its data (the tree "beside").
+stand_in=$work/ffmpeg-stand-in
+mkdir -p "$stand_in/linux" "$stand_in/windows" "$work/beside"
+g++ -std=c++20 -O2 -Wall -Wextra -Werror -o "$stand_in/linux/ffmpeg" tests/windows/ffmpeg_stand_in.cpp
+x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Werror -static -o "$stand_in/windows/ffmpeg.exe" \
+  tests/windows/ffmpeg_stand_in.cpp
+cp -r "$windows" "$work/beside/windows"
+cp "$stand_in/windows/ffmpeg.exe" "$work/beside/windows/"
+
 golden_moments=$(sed -n '/shotTimes =/,/;/p' tests/golden/golden_show_test.cpp | tr -d ' "\n;' | sed 's/.*=//')
 [ -n "$golden_moments" ] || { echo "check-win64.sh: no golden moments in tests/golden/golden_show_test.cpp" >&2; exit 1; }
 mkdir -p "$work/times"
 
 # run CASE [VAR=VALUE...] -- PROGRAM [ARGUMENTS...]: PROGRAM is morvane or morvane-capture of the
-# system being run, or bare-morvane (without its data); in run/CASE/cwd, with the same environment.
+# system being run, bare-morvane (without its data) or capture-beside-ffmpeg (Windows': the
+# capture with the stand-in beside it); in run/CASE/cwd, with the same environment.
 run() {
   local name=$1 vars=() status=0 started program
   shift
@@ -85,6 +97,8 @@ run() {
   case $system:$program in
     linux:bare-morvane) program=("$work/bare/linux/morvane") ;;
     windows:bare-morvane) program=(wine "$work/bare/windows/morvane.exe") ;;
+    linux:capture-beside-ffmpeg) program=("$linux/bin/morvane-capture") ;;
+    windows:capture-beside-ffmpeg) program=(wine "$work/beside/windows/morvane-capture.exe") ;;
     linux:*) program=("$linux/bin/$program") ;;
     windows:*) program=(wine "$windows/$program.exe") ;;
   esac
@@ -127,6 +141,25 @@ for system in linux windows; do
   # torus's strobe).
   run capture-folder -- morvane-capture --from 50.5 --to 51.5 ../frames/
   run capture-reduced -- morvane-capture --flashing reduced --from 78.5 --to 79.5 ../frames/
+  # A second of video through the stand-in ffmpeg (found on PATH), replacing a file that is there,
+  # with the list of chapters; the stand-in failing as the encoder and as the muxer (found beside
+  # the Windows capture): one line, status 1, the earlier file as it was, nothing left beside it.
+  if [ "$system" = linux ]; then
+    on_path=PATH="$stand_in/linux:/usr/bin:/bin"
+    beside=$on_path
+  else
+    on_path=WINEPATH="Z:$stand_in/windows"
+    beside=WINEPATH=
+  fi
+  for name in capture-video capture-encoder-fails capture-ffmpeg-fails; do
+    mkdir -p "$work/run/$name"
+    echo "an earlier video" >"$work/run/$name/video.mkv"
+  done
+  run capture-video "$on_path" -- morvane-capture --from 50.5 --to 51.5 --chapters ../chapters.txt ../video.mkv
+  run capture-encoder-fails "$beside" MORVANE_FFMPEG_STAND_IN_FAILS=encoder -- capture-beside-ffmpeg \
+    --from 50.5 --to 51.5 ../video.mkv
+  run capture-ffmpeg-fails "$beside" MORVANE_FFMPEG_STAND_IN_FAILS=mux -- capture-beside-ffmpeg \
+    --from 50.5 --to 51.5 ../video.mkv
   # Folders and files with spaces and letters beyond ASCII; a trace file that is there already is
   # replaced.
   odd="$work/run/odd names/Ünïcødé ñame"
@@ -140,7 +173,7 @@ for system in linux windows; do
   since "$system_started" >"$work/times/$system"
   mv "$work/run" "$work/$system"
 done
-rm -rf "$work/home" "$work/linux.tree" "$work/windows.tree"
+rm -rf "$work/home" "$work/linux.tree" "$work/windows.tree" "$work/beside"
 
 # The program's own folder is named in the missing data's line: Linux's share/morvane beside
 # bin/, Windows' the program's folder (Wine's Z: drive). Each is put as PROGRAM-DATA.

@@ -361,8 +361,11 @@ int main(int argc, char** argv) {
       // ffmpeg is in the capture's process group, so a Ctrl+C reached it too, and an ffmpeg that
       // stops early may still end with status 0: after an interrupt its file is not trusted.
       failure = "interrupted";
-    } else if (putChaptersList() && std::rename(muxedFile.c_str(), options.output.c_str()) != 0) {
-      failure = "cannot write " + options.output + ": " + std::strerror(errno);
+    } else if (putChaptersList()) {
+      // Over a file that is there, on every system (Windows' rename refuses a name that is taken).
+      if (const int reason = replaceFile(muxedFile, options.output); reason != 0) {
+        failure = "cannot write " + options.output + ": " + std::strerror(reason);
+      }
     }
   }
   // ffmpeg has a Ctrl+C of its own on a terminal: its failure then is the interrupt.
