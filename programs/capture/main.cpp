@@ -147,6 +147,7 @@ bool moveInto(const std::string& staging, const std::string& folder, std::string
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (runAsLengthProbe()) return 0;
   catchInterrupts();
   openStandardDescriptors();
   CaptureOptions options;
@@ -225,7 +226,7 @@ int main(int argc, char** argv) {
     }
   } cleanup{staging, madeFolder ? options.output : "", {}};
 
-  // The length probe is a copy of this process: made before any pipe or file of the capture.
+  // The length probe (a copy of this process on Linux) is made before any pipe or file of the capture.
   ShowLength length;
   if (options.toNs < 0 && isatty(STDERR_FILENO)) length.start();
 
