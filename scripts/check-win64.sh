@@ -245,20 +245,8 @@ echo "no ffmpeg.exe: status $status, $(cat "$work/no-ffmpeg/err.txt")"
 
 for failure in "${dll_failures[@]}"; do fail "$failure"; done
 
-mapfile -t cases < <( (ls "$work/linux"; ls "$work/windows") | sort -u)
-echo
-printf '%-20s %10s %12s  %s\n' case "Linux (s)" "Windows (s)" "Windows against Linux"
-for name in "${cases[@]}"; do
-  if diff -r "$work/linux/$name" "$work/windows/$name" >"$work/$name.diff" 2>&1; then
-    result="identical (status $(cat "$work/windows/$name/status"))"
-    rm "$work/$name.diff"
-  else
-    result="DIFFERS: see $work/$name.diff"
-    failures=$((failures + 1))
-  fi
-  printf '%-20s %10s %12s  %s\n' "$name" "$(cat "$work/times/linux.$name" 2>/dev/null || echo -)" \
-    "$(cat "$work/times/windows.$name" 2>/dev/null || echo -)" "$result"
-done
+. scripts/compare-runs.sh
+compare_runs "$work" linux windows "Linux (s)" "Windows (s)" "Windows against Linux"
 echo "all the runs: Linux $(cat "$work/times/linux") s, Windows under Wine $(cat "$work/times/windows") s;" \
   "$(find "$work/windows/whole-show/shots" -name '*.png' | wc -l) frame shots of the whole show"
 echo "build (the libraries, the programs, the zip, the native programs): ${build_time} s"
