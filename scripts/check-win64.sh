@@ -3,9 +3,10 @@
 # native ones: the same texts and statuses for -h, a bad argument, a bad setting and missing data;
 # the whole show in virtual time (trace, frame shots at the golden moments and a few more, WAV), a
 # key in the torus, a start at 1:30, a second of the capture as PNG frames and WAV as drawn and
-# with reduced flashing, and a run in folders and files whose names have spaces and non-ASCII
-# letters, replacing a file that is there: the same files, byte for byte. Then the window and the
-# sound: the show's last seconds in real time on a private Xvfb and PulseAudio server.
+# with reduced flashing, a second of video through a stand-in for ffmpeg and that stand-in failing,
+# and a run in folders and files whose names have spaces and non-ASCII letters, replacing a file
+# that is there: the same files, byte for byte. Then the window and the sound: the show's last
+# seconds in real time on a private Xvfb and PulseAudio server; and Ctrl+C in Wine's console.
 #
 #   scripts/check-win64.sh [NATIVE_BUILD]
 #
@@ -242,6 +243,29 @@ expected="morvane-capture: ffmpeg.exe is neither beside morvane-capture.exe nor 
 [ "$status" -eq 1 ] && [ "$(cat "$work/no-ffmpeg/err.txt")" = "$expected" ] && [ ! -s "$work/no-ffmpeg/out.txt" ] ||
   fail "morvane-capture.exe without ffmpeg.exe: status $status, $(cat "$work/no-ffmpeg/err.txt")"
 echo "no ffmpeg.exe: status $status, $(cat "$work/no-ffmpeg/err.txt")"
+
+# The capture's length probe (its progress bar's time left; Linux forks a copy instead): the
+# capture started with MORVANE_CAPTURE_LENGTH_PROBE=1 writes the show's length in ns, which ends
+# where the whole show's trace says it shuts down.
+(cd "$work" && python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall("probe.tree")' "$zip")
+status=0
+(cd "$work/probe.tree/morvane-$version-win64" && env -i PATH=/usr/bin:/bin WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all \
+  MORVANE_CAPTURE_LENGTH_PROBE=1 wine ./morvane-capture.exe >"$work/probe.bin" 2>"$work/probe.err") || status=$?
+probed=$(od -An -t d8 "$work/probe.bin" | tr -d ' ')
+traced=$(sed -n 's/^\([0-9]*\) shutdown .*/\1/p' "$work/linux/whole-show/trace.txt")
+echo "length probe: status $status, $probed ns; the trace's shutdown at $traced ms"
+[ "$status" -eq 0 ] && [ "$(stat -c %s "$work/probe.bin")" -eq 8 ] && [ $((probed / 1000000)) = "$traced" ] &&
+  [ ! -s "$work/probe.err" ] || fail "the length probe: status $status, $probed ns, not $traced ms"
+rm -rf "$work/probe.tree"
+
+# Ctrl+C in Wine's console during a capture whose ffmpeg.exe has stopped reading: the orderly end
+# (scripts/win64-console-interrupt.sh).
+(cd "$work" && python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall("console.tree")' "$zip")
+started=$(now)
+scripts/win64-console-interrupt.sh "$work/console.tree/morvane-$version-win64" "$stand_in/windows/ffmpeg.exe" \
+  "$work/console" || failures=$((failures + 1))
+echo "console: $(since "$started") s"
+rm -rf "$work/console.tree"
 
 for failure in "${dll_failures[@]}"; do fail "$failure"; done
 
