@@ -154,24 +154,12 @@ bool OutputFile::open(const std::string& path, std::string& error) {
     // the failure says so.
     struct stat target = {};
     if ((reason == EACCES || reason == EPERM) && stat(target_.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
-      const int inPlace = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
-      if (inPlace >= 0 && openInPlace(inPlace, error)) {
-        writtenInPlace_ = true;
-        seekable_ = true;
-        return true;
-      }
+      if (openTargetInPlace(::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY), error)) return true;
     }
     error = std::strerror(reason);
     return false;
   }
-  file_ = fdopen(fd, "wb+");
-  seekable_ = file_ != nullptr;
-  if (file_) return true;
-  error = std::strerror(errno);
-  close(fd);
-  unlink(temporary_.c_str());
-  temporary_.clear();
-  return false;
+  return openTemporary(fd, error);
 }
 
 bool OutputFile::openOwn(const std::string& path, std::string& error) {

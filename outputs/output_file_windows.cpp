@@ -118,24 +118,12 @@ bool OutputFile::open(const std::string& path, std::string& error) {
     const int reason = errno;
     // A file the user may write in a folder that takes no new file: written in place.
     if (reason == EACCES && kind == 1) {
-      const int inPlace = _wopen(wide.c_str(), _O_WRONLY | _O_TRUNC | _O_BINARY | _O_NOINHERIT);
-      if (inPlace >= 0 && openInPlace(inPlace, error)) {
-        writtenInPlace_ = true;
-        seekable_ = true;
-        return true;
-      }
+      if (openTargetInPlace(_wopen(wide.c_str(), _O_WRONLY | _O_TRUNC | _O_BINARY | _O_NOINHERIT), error)) return true;
     }
     error = std::strerror(reason);
     return false;
   }
-  file_ = _fdopen(fd, "wb+");
-  seekable_ = file_ != nullptr;
-  if (file_) return true;
-  error = std::strerror(errno);
-  _close(fd);
-  _wunlink(wideFromUtf8(temporary_).c_str());
-  temporary_.clear();
-  return false;
+  return openTemporary(fd, error);
 }
 
 bool OutputFile::openOwn(const std::string& path, std::string& error) {

@@ -26,6 +26,24 @@ bool OutputFile::openInPlace(int fd, std::string& error) {
   return true;
 }
 
+bool OutputFile::openTemporary(int fd, std::string& error) {
+  file_ = fdopen(fd, "wb+");
+  seekable_ = file_ != nullptr;
+  if (file_) return true;
+  error = std::strerror(errno);
+  close(fd);
+  removeFile(temporary_);
+  temporary_.clear();
+  return false;
+}
+
+bool OutputFile::openTargetInPlace(int fd, std::string& error) {
+  if (fd < 0 || !openInPlace(fd, error)) return false;
+  writtenInPlace_ = true;
+  seekable_ = true;
+  return true;
+}
+
 std::string joinPath(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
   return dir.back() == '/' ? dir + name : dir + "/" + name;
