@@ -4,7 +4,7 @@
 # (tests/windows/ffmpeg_stand_in.cpp: it stops reading and is deaf to Ctrl+C), so the capture waits
 # on a full pipe; Ctrl+C is typed into Wine's console window (wineconsole, on a private Xvfb) with
 # xdotool. The orderly end: status 1, the video that was there untouched, nothing else left in the
-# folder, the stand-in ended. Nothing is timed: the waits are
+# folder, the stand-in and the capture's length probe ended. Nothing is timed: the waits are
 # for files and windows, with generous bounds.
 #
 #   scripts/win64-console-interrupt.sh WINDOWS_PROGRAMS STAND_IN_EXE WORK
@@ -83,10 +83,15 @@ interrupt() {
   left=$(cd "$out" && ls -A | grep -vx video.mkv | tr '\n' ' ' || true)
   [ "$(cat "$out/video.mkv")" = "an earlier video" ] || failures+=("$run: the earlier video.mkv was changed")
   [ -z "$left" ] || failures+=("$run: left in the folder: $left")
-  # The capture has ended; the stand-in, which Ctrl+C does not end, must have been ended by it.
+  # The capture has ended; the stand-in, which Ctrl+C does not end, must have been ended by it, and
+  # so must its length probe (the capture's program started again by its full path).
   ps -eo args >"$work/processes.txt"
-  if grep -qF "Z:${work//\//\\}\\programs\\ffmpeg.exe" "$work/processes.txt"; then
+  local folder="Z:${work//\//\\}\\programs\\"
+  if grep -qF "${folder}ffmpeg.exe" "$work/processes.txt"; then
     failures+=("$run: the stand-in ffmpeg.exe is still running")
+  fi
+  if grep -qF "${folder}morvane-capture.exe" "$work/processes.txt"; then
+    failures+=("$run: the capture's length probe is still running")
   fi
   echo "$run: left beside the video: ${left:-nothing}"
 }
