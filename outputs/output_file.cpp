@@ -1,5 +1,6 @@
 // Output files written aside and renamed into place (see output_file.h).
 #include "outputs/output_file.h"
+#include "outputs/file_identity.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -92,10 +93,8 @@ int createBeside(const std::string& target, const std::string& tag, std::string&
   }
 }
 
-namespace {
-
-// What identifies the file an output path names: its device and inode where it exists, else its
-// folder's real path and its name.
+// Linux's identity of a file: its device and inode where it exists, else its folder's real path
+// and its name.
 std::string fileIdentity(const std::string& path) {
   struct stat st = {};
   if (stat(path.c_str(), &st) == 0) {
@@ -108,24 +107,6 @@ std::string fileIdentity(const std::string& path) {
   const std::string identity = "path " + joinPath(real, nameOf(path));
   std::free(real);
   return identity;
-}
-
-}  // namespace
-
-bool sameOutputFile(const std::string& a, const std::string& b) {
-  const std::string identity = fileIdentity(a);
-  return !identity.empty() && identity == fileIdentity(b);
-}
-
-OutputFile::~OutputFile() { discard(); }
-
-bool OutputFile::openInPlace(int fd, std::string& error) {
-  if (fd < 0 || !(file_ = fdopen(fd, "wb"))) {
-    error = std::strerror(errno);
-    if (fd >= 0) close(fd);
-    return false;
-  }
-  return true;
 }
 
 bool OutputFile::open(const std::string& path, std::string& error) {
@@ -173,24 +154,12 @@ bool OutputFile::open(const std::string& path, std::string& error) {
     // the failure says so.
     struct stat target = {};
     if ((reason == EACCES || reason == EPERM) && stat(target_.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
-      const int inPlace = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
-      if (inPlace >= 0 && openInPlace(inPlace, error)) {
-        writtenInPlace_ = true;
-        seekable_ = true;
-        return true;
-      }
+      if (openTargetInPlace(::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY), error)) return true;
     }
     error = std::strerror(reason);
     return false;
   }
-  file_ = fdopen(fd, "wb+");
-  seekable_ = file_ != nullptr;
-  if (file_) return true;
-  error = std::strerror(errno);
-  close(fd);
-  unlink(temporary_.c_str());
-  temporary_.clear();
-  return false;
+  return openTemporary(fd, error);
 }
 
 bool OutputFile::openOwn(const std::string& path, std::string& error) {

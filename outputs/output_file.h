@@ -44,6 +44,11 @@ class OutputFile {
 
  private:
   bool openInPlace(int fd, std::string& error);
+  // The temporary createBeside made (descriptor `fd`) as the file written; removed on a failure.
+  bool openTemporary(int fd, std::string& error);
+  // The target itself, which the system opened (`fd`, -1 for none) because no temporary can be
+  // made beside it: written in place.
+  bool openTargetInPlace(int fd, std::string& error);
   std::string reasonFor(int failure) const;
 
   std::string target_, temporary_;

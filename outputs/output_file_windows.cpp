@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cwctype>
 
+#include "outputs/file_identity.h"
 #include "outputs/output_file.h"
 #include "platform/wide_text.h"
 
@@ -55,8 +56,10 @@ int kindOf(const std::string& path) {
   return 3;
 }
 
-// The file an existing path names: its volume and file index; else its folder's full path and
-// its name, without regard to case (as Windows' file systems compare names).
+}  // namespace
+
+// Windows' identity of a file: its volume and file index where it exists; else its folder's full
+// path and its name, without regard to case (as Windows' file systems compare names).
 std::string fileIdentity(const std::string& path) {
   const std::wstring wide = wideFromUtf8(path);
   const int kind = kindOf(path);
@@ -82,8 +85,6 @@ std::string fileIdentity(const std::string& path) {
   return "path " + utf8FromWide(identity);
 }
 
-}  // namespace
-
 int createBeside(const std::string& target, const std::string& tag, std::string& path) {
   constexpr size_t nameMax = 255;
   const std::string pid = std::to_string(_getpid());
@@ -102,22 +103,6 @@ int createBeside(const std::string& target, const std::string& tag, std::string&
   }
 }
 
-bool sameOutputFile(const std::string& a, const std::string& b) {
-  const std::string identity = fileIdentity(a);
-  return !identity.empty() && identity == fileIdentity(b);
-}
-
-OutputFile::~OutputFile() { discard(); }
-
-bool OutputFile::openInPlace(int fd, std::string& error) {
-  if (fd < 0 || !(file_ = _fdopen(fd, "wb"))) {
-    error = std::strerror(errno);
-    if (fd >= 0) _close(fd);
-    return false;
-  }
-  return true;
-}
-
 bool OutputFile::open(const std::string& path, std::string& error) {
   discard();
   target_ = path;
@@ -133,24 +118,12 @@ bool OutputFile::open(const std::string& path, std::string& error) {
     const int reason = errno;
     // A file the user may write in a folder that takes no new file: written in place.
     if (reason == EACCES && kind == 1) {
-      const int inPlace = _wopen(wide.c_str(), _O_WRONLY | _O_TRUNC | _O_BINARY | _O_NOINHERIT);
-      if (inPlace >= 0 && openInPlace(inPlace, error)) {
-        writtenInPlace_ = true;
-        seekable_ = true;
-        return true;
-      }
+      if (openTargetInPlace(_wopen(wide.c_str(), _O_WRONLY | _O_TRUNC | _O_BINARY | _O_NOINHERIT), error)) return true;
     }
     error = std::strerror(reason);
     return false;
   }
-  file_ = _fdopen(fd, "wb+");
-  seekable_ = file_ != nullptr;
-  if (file_) return true;
-  error = std::strerror(errno);
-  _close(fd);
-  _wunlink(wideFromUtf8(temporary_).c_str());
-  temporary_.clear();
-  return false;
+  return openTemporary(fd, error);
 }
 
 bool OutputFile::openOwn(const std::string& path, std::string& error) {

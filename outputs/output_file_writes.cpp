@@ -1,11 +1,48 @@
 // What an output file does the same on every system (see output_file.h): the writes, the
-// seeks, the commit and the discard, and what a failure is said as. Opening, and the calls that
-// put a file in place and remove one, are the system's (output_file.cpp on Linux,
-// output_file_windows.cpp).
+// seeks, the commit and the discard, what a failure is said as, and whether two paths are one
+// file. Opening, a file's identity, and the calls that put a file in place and remove one, are the
+// system's (output_file.cpp on Linux, output_file_windows.cpp).
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
+#include "outputs/file_identity.h"
 #include "outputs/output_file.h"
+
+bool sameOutputFile(const std::string& a, const std::string& b) {
+  const std::string identity = fileIdentity(a);
+  return !identity.empty() && identity == fileIdentity(b);
+}
+
+OutputFile::~OutputFile() { discard(); }
+
+bool OutputFile::openInPlace(int fd, std::string& error) {
+  if (fd < 0 || !(file_ = fdopen(fd, "wb"))) {
+    error = std::strerror(errno);
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  return true;
+}
+
+bool OutputFile::openTemporary(int fd, std::string& error) {
+  file_ = fdopen(fd, "wb+");
+  seekable_ = file_ != nullptr;
+  if (file_) return true;
+  error = std::strerror(errno);
+  close(fd);
+  removeFile(temporary_);
+  temporary_.clear();
+  return false;
+}
+
+bool OutputFile::openTargetInPlace(int fd, std::string& error) {
+  if (fd < 0 || !openInPlace(fd, error)) return false;
+  writtenInPlace_ = true;
+  seekable_ = true;
+  return true;
+}
 
 std::string joinPath(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;

@@ -1,6 +1,6 @@
 // Regular files only (see regular_file.h). The open does not wait (O_NONBLOCK), so a FIFO is
 // refused at once; the flag is cleared again before the file is read.
-#include "platform/regular_file.h"
+#include "platform/regular_file_system.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,14 +8,7 @@
 
 #include <cerrno>
 
-namespace {
-void (*beforeOpen)(const char* path) = nullptr;
-}  // namespace
-
-void setBeforeDataFileOpen(void (*before)(const char* path)) { beforeOpen = before; }
-
-std::FILE* openRegularFile(const char* path) {
-  if (beforeOpen) beforeOpen(path);
+std::FILE* openIfRegular(const char* path) {
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return nullptr;
   struct stat st = {};

@@ -5,17 +5,10 @@
 
 #include <cerrno>
 
-#include "platform/regular_file.h"
+#include "platform/regular_file_system.h"
 #include "platform/wide_text.h"
 
-namespace {
-void (*beforeOpen)(const char* path) = nullptr;
-}  // namespace
-
-void setBeforeDataFileOpen(void (*before)(const char* path)) { beforeOpen = before; }
-
-std::FILE* openRegularFile(const char* path) {
-  if (beforeOpen) beforeOpen(path);
+std::FILE* openIfRegular(const char* path) {
   struct _stat64 st = {};
   const std::wstring wide = wideFromUtf8(path);
   if (_wstat64(wide.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == S_IFDIR) {

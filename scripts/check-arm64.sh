@@ -177,22 +177,10 @@ for arch in amd64 arm64; do
 
   mv "$work/run" "$work/$arch"
 done
-mapfile -t cases < <( (ls "$work/amd64"; ls "$work/arm64") | sort -u)
 rm -rf "$root" "$bare" "$work/home"
 
-echo
-printf '%-22s %10s %10s  %s\n' case "amd64 (s)" "arm64 (s)" "arm64 against amd64"
-for name in "${cases[@]}"; do
-  if diff -r "$work/amd64/$name" "$work/arm64/$name" >"$work/$name.diff" 2>&1; then
-    result="identical (status $(cat "$work/arm64/$name/status"))"
-    rm "$work/$name.diff"
-  else
-    result="DIFFERS: see $work/$name.diff"
-    failures=$((failures + 1))
-  fi
-  printf '%-22s %10s %10s  %s\n' "$name" "$(cat "$work/times/amd64.$name" 2>/dev/null || echo -)" \
-    "$(cat "$work/times/arm64.$name" 2>/dev/null || echo -)" "$result"
-done
+. scripts/compare-runs.sh
+compare_runs "$work" amd64 arm64 "amd64 (s)" "arm64 (s)" "arm64 against amd64"
 echo "all the runs: amd64 $(cat "$work/times/amd64") s, arm64 under qemu-user $(cat "$work/times/arm64") s (two at a time)"
 echo "the whole show: $(find "$work/arm64/whole-show/shots" -name '*.png' | wc -l) frame shots;" \
   "every frame: sha256 $(cut -c1-16 "$work/arm64/every-frame/frames.sha256")...," \

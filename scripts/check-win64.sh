@@ -3,9 +3,10 @@
 # native ones: the same texts and statuses for -h, a bad argument, a bad setting and missing data;
 # the whole show in virtual time (trace, frame shots at the golden moments and a few more, WAV), a
 # key in the torus, a start at 1:30, a second of the capture as PNG frames and WAV as drawn and
-# with reduced flashing, and a run in folders and files whose names have spaces and non-ASCII
-# letters, replacing a file that is there: the same files, byte for byte. Then the window and the
-# sound: the show's last seconds in real time on a private Xvfb and PulseAudio server.
+# with reduced flashing, a second of video through a stand-in for ffmpeg and that stand-in failing,
+# and a run in folders and files whose names have spaces and non-ASCII letters, replacing a file
+# that is there: the same files, byte for byte. Then the window and the sound: the show's last
+# seconds in real time on a private Xvfb and PulseAudio server; and Ctrl+C in Wine's console.
 #
 #   scripts/check-win64.sh [NATIVE_BUILD]
 #
@@ -69,12 +70,24 @@ for program in morvane morvane-capture; do
   [ "$subsystem" = "$expected" ] || dll_failures+=("$program.exe is a $subsystem program, not $expected")
 done
 
+# A stand-in for ffmpeg for each system (tests/windows/ffmpeg_stand_in.cpp): no real ffmpeg.exe is
+# at hand. Linux's is first on PATH; Windows' is on Wine's PATH (WINEPATH) or beside a copy of
+# morvane-capture.exe with its data (the tree "beside").
+stand_in=$work/ffmpeg-stand-in
+mkdir -p "$stand_in/linux" "$stand_in/windows" "$work/beside"
+g++ -std=c++20 -O2 -Wall -Wextra -Werror -o "$stand_in/linux/ffmpeg" tests/windows/ffmpeg_stand_in.cpp
+x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Werror -static -o "$stand_in/windows/ffmpeg.exe" \
+  tests/windows/ffmpeg_stand_in.cpp
+cp -r "$windows" "$work/beside/windows"
+cp "$stand_in/windows/ffmpeg.exe" "$work/beside/windows/"
+
 golden_moments=$(sed -n '/shotTimes =/,/;/p' tests/golden/golden_show_test.cpp | tr -d ' "\n;' | sed 's/.*=//')
 [ -n "$golden_moments" ] || { echo "check-win64.sh: no golden moments in tests/golden/golden_show_test.cpp" >&2; exit 1; }
 mkdir -p "$work/times"
 
 # run CASE [VAR=VALUE...] -- PROGRAM [ARGUMENTS...]: PROGRAM is morvane or morvane-capture of the
-# system being run, or bare-morvane (without its data); in run/CASE/cwd, with the same environment.
+# system being run, bare-morvane (without its data) or capture-beside-ffmpeg (Windows': the
+# capture with the stand-in beside it); in run/CASE/cwd, with the same environment.
 run() {
   local name=$1 vars=() status=0 started program
   shift
@@ -85,6 +98,8 @@ run() {
   case $system:$program in
     linux:bare-morvane) program=("$work/bare/linux/morvane") ;;
     windows:bare-morvane) program=(wine "$work/bare/windows/morvane.exe") ;;
+    linux:capture-beside-ffmpeg) program=("$linux/bin/morvane-capture") ;;
+    windows:capture-beside-ffmpeg) program=(wine "$work/beside/windows/morvane-capture.exe") ;;
     linux:*) program=("$linux/bin/$program") ;;
     windows:*) program=(wine "$windows/$program.exe") ;;
   esac
@@ -127,6 +142,25 @@ for system in linux windows; do
   # torus's strobe).
   run capture-folder -- morvane-capture --from 50.5 --to 51.5 ../frames/
   run capture-reduced -- morvane-capture --flashing reduced --from 78.5 --to 79.5 ../frames/
+  # A second of video through the stand-in ffmpeg (found on PATH), replacing a file that is there,
+  # with the list of chapters; the stand-in failing as the encoder and as the muxer (found beside
+  # the Windows capture): one line, status 1, the earlier file as it was, nothing left beside it.
+  if [ "$system" = linux ]; then
+    on_path=PATH="$stand_in/linux:/usr/bin:/bin"
+    beside=$on_path
+  else
+    on_path=WINEPATH="Z:$stand_in/windows"
+    beside=WINEPATH=
+  fi
+  for name in capture-video capture-encoder-fails capture-ffmpeg-fails; do
+    mkdir -p "$work/run/$name"
+    echo "an earlier video" >"$work/run/$name/video.mkv"
+  done
+  run capture-video "$on_path" -- morvane-capture --from 50.5 --to 51.5 --chapters ../chapters.txt ../video.mkv
+  run capture-encoder-fails "$beside" MORVANE_FFMPEG_STAND_IN_FAILS=encoder -- capture-beside-ffmpeg \
+    --from 50.5 --to 51.5 ../video.mkv
+  run capture-ffmpeg-fails "$beside" MORVANE_FFMPEG_STAND_IN_FAILS=mux -- capture-beside-ffmpeg \
+    --from 50.5 --to 51.5 ../video.mkv
   # Folders and files with spaces and letters beyond ASCII; a trace file that is there already is
   # replaced.
   odd="$work/run/odd names/Ünïcødé ñame"
@@ -140,7 +174,7 @@ for system in linux windows; do
   since "$system_started" >"$work/times/$system"
   mv "$work/run" "$work/$system"
 done
-rm -rf "$work/home" "$work/linux.tree" "$work/windows.tree"
+rm -rf "$work/home" "$work/linux.tree" "$work/windows.tree" "$work/beside"
 
 # The program's own folder is named in the missing data's line: Linux's share/morvane beside
 # bin/, Windows' the program's folder (Wine's Z: drive). Each is put as PROGRAM-DATA.
@@ -210,22 +244,33 @@ expected="morvane-capture: ffmpeg.exe is neither beside morvane-capture.exe nor 
   fail "morvane-capture.exe without ffmpeg.exe: status $status, $(cat "$work/no-ffmpeg/err.txt")"
 echo "no ffmpeg.exe: status $status, $(cat "$work/no-ffmpeg/err.txt")"
 
+# The capture's length probe (its progress bar's time left; Linux forks a copy instead): the
+# capture started with MORVANE_CAPTURE_LENGTH_PROBE=1 writes the show's length in ns, which ends
+# where the whole show's trace says it shuts down.
+(cd "$work" && python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall("probe.tree")' "$zip")
+status=0
+(cd "$work/probe.tree/morvane-$version-win64" && env -i PATH=/usr/bin:/bin WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all \
+  MORVANE_CAPTURE_LENGTH_PROBE=1 wine ./morvane-capture.exe >"$work/probe.bin" 2>"$work/probe.err") || status=$?
+probed=$(od -An -t d8 "$work/probe.bin" | tr -d ' ')
+traced=$(sed -n 's/^\([0-9]*\) shutdown .*/\1/p' "$work/linux/whole-show/trace.txt")
+echo "length probe: status $status, $probed ns; the trace's shutdown at $traced ms"
+[ "$status" -eq 0 ] && [ "$(stat -c %s "$work/probe.bin")" -eq 8 ] && [ $((probed / 1000000)) = "$traced" ] &&
+  [ ! -s "$work/probe.err" ] || fail "the length probe: status $status, $probed ns, not $traced ms"
+rm -rf "$work/probe.tree"
+
+# Ctrl+C in Wine's console during a capture whose ffmpeg.exe has stopped reading: the orderly end
+# (scripts/win64-console-interrupt.sh).
+(cd "$work" && python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall("console.tree")' "$zip")
+started=$(now)
+scripts/win64-console-interrupt.sh "$work/console.tree/morvane-$version-win64" "$stand_in/windows/ffmpeg.exe" \
+  "$work/console" || failures=$((failures + 1))
+echo "console: $(since "$started") s"
+rm -rf "$work/console.tree"
+
 for failure in "${dll_failures[@]}"; do fail "$failure"; done
 
-mapfile -t cases < <( (ls "$work/linux"; ls "$work/windows") | sort -u)
-echo
-printf '%-20s %10s %12s  %s\n' case "Linux (s)" "Windows (s)" "Windows against Linux"
-for name in "${cases[@]}"; do
-  if diff -r "$work/linux/$name" "$work/windows/$name" >"$work/$name.diff" 2>&1; then
-    result="identical (status $(cat "$work/windows/$name/status"))"
-    rm "$work/$name.diff"
-  else
-    result="DIFFERS: see $work/$name.diff"
-    failures=$((failures + 1))
-  fi
-  printf '%-20s %10s %12s  %s\n' "$name" "$(cat "$work/times/linux.$name" 2>/dev/null || echo -)" \
-    "$(cat "$work/times/windows.$name" 2>/dev/null || echo -)" "$result"
-done
+. scripts/compare-runs.sh
+compare_runs "$work" linux windows "Linux (s)" "Windows (s)" "Windows against Linux"
 echo "all the runs: Linux $(cat "$work/times/linux") s, Windows under Wine $(cat "$work/times/windows") s;" \
   "$(find "$work/windows/whole-show/shots" -name '*.png' | wc -l) frame shots of the whole show"
 echo "build (the libraries, the programs, the zip, the native programs): ${build_time} s"

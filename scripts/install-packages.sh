@@ -86,7 +86,9 @@ add_foreign_architecture() {
 }
 
 # The Windows programs (scripts/build-win64.sh): Debian's MinGW-w64 cross compilers with POSIX
-# threads, dpkg-dev for `apt-get source` of the libraries they link, python3 for the zip; Wine runs
-# them for the check (scripts/check-win64.sh).
-morvane_win64_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 dpkg-dev python3)
-morvane_win64_test_packages=(wine wine64)
+# threads, dpkg-dev for `apt-get source` of the libraries they link, python3 for the zip, icoutils
+# (icotool) for the programs' icon; Wine runs them for the check (scripts/check-win64.sh), xdotool
+# types Ctrl+C into Wine's console there.
+morvane_win64_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 dpkg-dev python3
+  icoutils)
+morvane_win64_test_packages=(wine wine64 xdotool)

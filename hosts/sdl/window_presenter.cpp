@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "hosts/sdl/window_scale.h"
 #include "outputs/png_writer.h"
 #include "outputs/run_outputs.h"
 #include "outputs/screenshot_name.h"
@@ -212,6 +213,7 @@ bool WindowPresenter::create(std::string& why) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
+  sizeForDisplay(window_);
   return true;
 }
 

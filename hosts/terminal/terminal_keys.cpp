@@ -1,4 +1,4 @@
-// Terminal key input for the windowless real-time backend.
+// Terminal key input for the windowless real-time backend (see terminal_keys.h): termios on Linux.
 #include "hosts/terminal/terminal_keys.h"
 
 #include <poll.h>
@@ -18,30 +18,15 @@ void restoreTerminalSettings() {
   if (terminalSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
 }
 
-TerminalKeys::TerminalKeys() = default;
-
-TerminalKeys::~TerminalKeys() { restore(); }
-
-void TerminalKeys::onVideoMode(bool graphics) {
-  if (!graphics) {
-    restore();
-    return;
-  }
-  if (raw_ || !isatty(STDIN_FILENO)) return;
-  if (tcgetattr(STDIN_FILENO, &savedTerminal) != 0) return;
+bool TerminalKeys::makeRaw() {
+  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &savedTerminal) != 0) return false;
   if (!terminalSaved) std::atexit(restoreTerminal);
   terminalSaved = true;
   struct termios t = savedTerminal;
   t.c_lflag &= tcflag_t(~(ICANON | ECHO));
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0) raw_ = true;
-}
-
-void TerminalKeys::restore() {
-  if (!raw_) return;
-  restoreTerminal();
-  raw_ = false;
+  return tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0;
 }
 
 bool TerminalKeys::poll() {

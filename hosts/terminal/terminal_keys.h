@@ -18,6 +18,9 @@ class TerminalKeys final : public ScanoutObserver {
 
  private:
   void restore();
+  // The system's part (terminal_keys.cpp, terminal_keys_windows.cpp): switches a terminal or
+  // console on standard input to unbuffered, silent input, saving its settings; false for none.
+  bool makeRaw();
   bool raw_ = false;
   bool pressed_ = false;
 };

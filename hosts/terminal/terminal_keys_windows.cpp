@@ -19,32 +19,16 @@ void restoreTerminalSettings() {
   if (modeSaved) SetConsoleMode(input, savedMode);
 }
 
-TerminalKeys::TerminalKeys() = default;
-
-TerminalKeys::~TerminalKeys() { restore(); }
-
-void TerminalKeys::onVideoMode(bool graphics) {
-  if (!graphics) {
-    restore();
-    return;
-  }
-  if (raw_) return;
+bool TerminalKeys::makeRaw() {
   input = GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode = 0;
   // Only a console has a mode (a pipe or a file has none).
-  if (input == nullptr || input == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &mode)) return;
+  if (input == nullptr || input == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &mode)) return false;
   if (!modeSaved) std::atexit(restoreTerminal);
   savedMode = mode;
   modeSaved = true;
   // Ctrl+C stays a break (ENABLE_PROCESSED_INPUT), not a key.
-  if (SetConsoleMode(input, (mode & ~DWORD(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) | ENABLE_PROCESSED_INPUT))
-    raw_ = true;
-}
-
-void TerminalKeys::restore() {
-  if (!raw_) return;
-  restoreTerminal();
-  raw_ = false;
+  return SetConsoleMode(input, (mode & ~DWORD(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) | ENABLE_PROCESSED_INPUT);
 }
 
 bool TerminalKeys::poll() {

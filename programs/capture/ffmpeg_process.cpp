@@ -15,7 +15,6 @@
 
 #include "platform/temporary_file.h"
 #include "programs/capture/interrupt.h"
-#include "programs/capture/last_line.h"
 
 namespace {
 
@@ -46,11 +45,6 @@ std::string findProgram(const std::string& name) {
 }
 
 std::string ffmpegMissing() { return "ffmpeg is not installed (Debian package ffmpeg); it encodes .mp4 and .mkv"; }
-
-FfmpegProcess::~FfmpegProcess() {
-  if (pid_ > 0) stop();
-  if (messages_) std::fclose(messages_);
-}
 
 bool FfmpegProcess::start(const std::string& program, const std::vector<std::string>& args, bool feed,
                           std::string& error) {
@@ -117,44 +111,39 @@ bool FfmpegProcess::write(const void* data, size_t bytes) {
   return true;
 }
 
-bool FfmpegProcess::waitForExit(int& status, bool stopping) {
+bool FfmpegProcess::running() const { return pid_ > 0; }
+
+void FfmpegProcess::closePipe() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+bool FfmpegProcess::waitForExit(std::string& failure, bool stopping) {
   int waited = 0;
+  int status = 0;
   for (;;) {
     const pid_t r = waitpid(pid_, &status, WNOHANG);
-    if (r == pid_) return true;
+    if (r == pid_) break;
     if (r < 0 && errno != EINTR) return false;
     if (!stopping && interrupted()) return false;
     if (stopping && waited == 300) kill(pid_, SIGKILL);
     sleepMs(5);
     waited += 5;
   }
+  pid_ = -1;
+  failure.clear();
+  if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+    failure = "ffmpeg failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
+  } else if (WIFSIGNALED(status)) {
+    failure = "ffmpeg was ended by signal " + std::to_string(WTERMSIG(status));
+  }
+  return true;
 }
 
 void FfmpegProcess::stop() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
+  closePipe();
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
-  int status = 0;
-  waitForExit(status, true);
-  pid_ = -1;
-}
-
-bool FfmpegProcess::finish(std::string& error) {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-  if (pid_ <= 0) return false;
-  int status = 0;
-  if (!waitForExit(status, false)) {
-    stop();
-    error = "interrupted";
-    return false;
-  }
-  pid_ = -1;
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-  error = WIFEXITED(status) ? "ffmpeg failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")"
-                            : "ffmpeg was ended by signal " + std::to_string(WTERMSIG(status));
-  const std::string said = lastLine(messages_);
-  if (!said.empty()) error += ": " + said;
-  return false;
+  std::string failure;
+  if (!waitForExit(failure, true)) pid_ = -1;
 }

@@ -34,9 +34,17 @@ class FfmpegProcess {
   void stop();
 
  private:
-  bool waitForExit(int& status, bool stopping);
+  // The system's part (ffmpeg_process.cpp, ffmpeg_process_windows.cpp); the rest is shared
+  // (ffmpeg_process_shared.cpp).
+  bool running() const;
+  void closePipe();
+  // Waits for the program to end; true once it has, with `failure` empty for status 0, else
+  // saying how it ended. False when the capture is interrupted first (unless `stopping`).
+  bool waitForExit(std::string& failure, bool stopping);
 
   int pid_ = -1;
   int fd_ = -1;
+  void* process_ = nullptr;        // Windows: the child's process handle (pid_ is its id)
+  void* pipe_ = nullptr;           // Windows: the pipe's end, written overlapped (fd_ unused)
   std::FILE* messages_ = nullptr;  // the program's standard error
 };

@@ -1,24 +1,24 @@
 // ffmpeg.exe as a child process on Windows (see ffmpeg_process.h): found beside the capture's own
 // program or on PATH, started with CreateProcessW and a command line quoted as the C runtime
-// splits it, fed through an anonymous pipe, its standard error kept in a temporary file.
+// splits it, its standard error kept in a temporary file. It is fed through a named pipe whose
+// capture end is written overlapped: an anonymous pipe's WriteFile blocks while ffmpeg does not
+// read, and a Ctrl+C could not end the capture then; an overlapped write is waited for a little at
+// a time and cancelled (CancelIoEx) on an interrupt. The child inherits exactly its three handles
+// (PROC_THREAD_ATTRIBUTE_HANDLE_LIST), never the capture's files or another child's pipe.
 #include <windows.h>
 
-#include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 
-#include <cerrno>
+#include <atomic>
 #include <cstdlib>
-#include <cstring>
+#include <vector>
 
 #include "platform/temporary_file.h"
 #include "platform/wide_text.h"
 #include "programs/capture/ffmpeg_process.h"
 #include "programs/capture/interrupt.h"
-#include "programs/capture/last_line.h"
 
 namespace {
-
 
 bool isFile(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -78,116 +78,167 @@ std::string ffmpegMissing() {
          "output/ needs none)";
 }
 
-FfmpegProcess::~FfmpegProcess() {
-  if (pid_ > 0) stop();
-  if (messages_) std::fclose(messages_);
+namespace {
+
+std::string windowsError(const std::string& what, DWORD error) { return what + ": error " + std::to_string(error); }
+
+// A pipe of its own: the capture's end (overlapped, not inherited) and ffmpeg's (inherited).
+bool makePipe(HANDLE& ours, HANDLE& theirs, std::string& error) {
+  static std::atomic<int> count{0};
+  const std::wstring name = L"\\\\.\\pipe\\morvane-capture-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                            std::to_wstring(count++);
+  ours = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                          PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 1 << 20, 0, 0, nullptr);
+  if (ours == INVALID_HANDLE_VALUE) {
+    error = windowsError("cannot make a pipe", GetLastError());
+    return false;
+  }
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  theirs = CreateFileW(name.c_str(), GENERIC_READ, 0, &inherit, OPEN_EXISTING, 0, nullptr);
+  if (theirs == INVALID_HANDLE_VALUE) {
+    error = windowsError("cannot make a pipe", GetLastError());
+    CloseHandle(ours);
+    return false;
+  }
+  return true;
 }
 
-namespace {
-// The child's process handle, kept in pid_ (an int, as on Linux) through this table of one.
-HANDLE child = nullptr;
+// Starts the program with exactly these handles inherited (none twice in the list).
+bool createWithHandles(const std::wstring& program, std::wstring& commandLine, STARTUPINFOW& startup,
+                       std::vector<HANDLE> handles, PROCESS_INFORMATION& process) {
+  std::vector<HANDLE> unique;
+  for (HANDLE h : handles) {
+    bool seen = false;
+    for (HANDLE u : unique) seen = seen || u == h;
+    if (h && !seen) unique.push_back(h);
+  }
+  SIZE_T size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::vector<unsigned char> storage(size);
+  auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
+  if (!InitializeProcThreadAttributeList(attributes, 1, 0, &size)) return false;
+  STARTUPINFOEXW extended = {};
+  extended.StartupInfo = startup;
+  extended.StartupInfo.cb = sizeof extended;
+  extended.lpAttributeList = attributes;
+  BOOL started = UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, unique.data(),
+                                           unique.size() * sizeof(HANDLE), nullptr, nullptr);
+  if (started) {
+    started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, EXTENDED_STARTUPINFO_PRESENT,
+                             nullptr, nullptr, &extended.StartupInfo, &process);
+  }
+  const DWORD error = GetLastError();
+  DeleteProcThreadAttributeList(attributes);
+  SetLastError(error);
+  return started != 0;
+}
+
 }  // namespace
 
 bool FfmpegProcess::start(const std::string& program, const std::vector<std::string>& args, bool feed,
                           std::string& error) {
-  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  HANDLE readEnd = nullptr, writeEnd = nullptr;
-  if (feed) {
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 1 << 20)) {
-      error = "cannot make a pipe: error " + std::to_string(GetLastError());
-      return false;
-    }
-    SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
-  }
+  HANDLE ours = nullptr, theirs = nullptr;
+  if (feed && !makePipe(ours, theirs, error)) return false;
   messages_ = temporaryFile();
-  HANDLE messages = messages_ ? reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(messages_))) : nullptr;
-  HANDLE messagesCopy = nullptr, nul = nullptr;
-  if (messages) {
-    DuplicateHandle(GetCurrentProcess(), messages, GetCurrentProcess(), &messagesCopy, 0, TRUE, DUPLICATE_SAME_ACCESS);
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE messages = nullptr;
+  if (messages_) {
+    DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(messages_))),
+                    GetCurrentProcess(), &messages, 0, TRUE, DUPLICATE_SAME_ACCESS);
   }
-  if (!feed) {
-    nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
-  }
+  // ffmpeg writes its file by name; its standard output (and input when not fed) is NUL.
+  HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                           OPEN_EXISTING, 0, nullptr);
+  if (nul == INVALID_HANDLE_VALUE) nul = nullptr;
   std::wstring commandLine = quoted(wideFromUtf8(program));
   for (const std::string& a : args) commandLine += L" " + quoted(wideFromUtf8(a));
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = feed ? readEnd : nul;
-  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = messagesCopy;
+  startup.hStdInput = feed ? theirs : nul;
+  startup.hStdOutput = nul;
+  startup.hStdError = messages ? messages : nul;
   PROCESS_INFORMATION process = {};
   std::fflush(nullptr);
-  const BOOL started = CreateProcessW(wideFromUtf8(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                      nullptr, nullptr, &startup, &process);
+  const bool started = createWithHandles(wideFromUtf8(program), commandLine, startup,
+                                         {startup.hStdInput, startup.hStdOutput, startup.hStdError}, process);
   const DWORD startError = GetLastError();
-  if (readEnd) CloseHandle(readEnd);
-  if (messagesCopy) CloseHandle(messagesCopy);
-  if (nul) CloseHandle(nul);
+  for (HANDLE h : {theirs, messages, nul}) {
+    if (h) CloseHandle(h);
+  }
   if (!started) {
-    if (writeEnd) CloseHandle(writeEnd);
-    error = "cannot start " + program + ": error " + std::to_string(startError);
+    if (ours) CloseHandle(ours);
+    error = windowsError("cannot start " + program, startError);
     return false;
   }
   CloseHandle(process.hThread);
-  child = process.hProcess;
+  process_ = process.hProcess;
   pid_ = int(process.dwProcessId);
-  if (feed) fd_ = _open_osfhandle(reinterpret_cast<intptr_t>(writeEnd), _O_WRONLY | _O_BINARY);
+  pipe_ = ours;
   return true;
 }
 
 bool FfmpegProcess::write(const void* data, size_t bytes) {
   const char* p = static_cast<const char*>(data);
-  HANDLE pipe = fd_ >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(fd_)) : nullptr;
-  while (bytes > 0) {
-    if (interrupted() || !pipe) return false;
-    DWORD written = 0;
+  HANDLE pipe = static_cast<HANDLE>(pipe_);
+  if (!pipe) return false;
+  HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!event) return false;
+  bool ok = true;
+  while (ok && bytes > 0) {
+    if (interrupted()) {
+      ok = false;
+      break;
+    }
+    OVERLAPPED overlapped = {};
+    overlapped.hEvent = event;
     const DWORD chunk = DWORD(bytes < (1u << 20) ? bytes : (1u << 20));
-    if (!WriteFile(pipe, p, chunk, &written, nullptr) || written == 0) return false;
+    DWORD written = 0;
+    if (!WriteFile(pipe, p, chunk, nullptr, &overlapped) && GetLastError() != ERROR_IO_PENDING) {
+      ok = false;  // ffmpeg ended or closed its end
+      break;
+    }
+    // The pipe is full while ffmpeg does not read: waited for a little at a time, so that an
+    // interrupt is seen even when it has stopped reading.
+    while (WaitForSingleObject(event, 100) == WAIT_TIMEOUT) {
+      if (interrupted()) {
+        CancelIoEx(pipe, &overlapped);
+        break;
+      }
+    }
+    if (!GetOverlappedResult(pipe, &overlapped, &written, TRUE) || written == 0) ok = false;
     p += written;
     bytes -= written;
   }
+  CloseHandle(event);
+  return ok;
+}
+
+bool FfmpegProcess::running() const { return process_ != nullptr; }
+
+void FfmpegProcess::closePipe() {
+  if (pipe_) CloseHandle(static_cast<HANDLE>(pipe_));
+  pipe_ = nullptr;
+}
+
+bool FfmpegProcess::waitForExit(std::string& failure, bool stopping) {
+  HANDLE process = static_cast<HANDLE>(process_);
+  while (WaitForSingleObject(process, 50) == WAIT_TIMEOUT) {
+    if (!stopping && interrupted()) return false;
+  }
+  DWORD code = 1;
+  GetExitCodeProcess(process, &code);
+  CloseHandle(process);
+  process_ = nullptr;
+  pid_ = -1;
+  failure = code == 0 ? "" : "ffmpeg failed (exit status " + std::to_string(code) + ")";
   return true;
 }
 
-bool FfmpegProcess::waitForExit(int& status, bool stopping) {
-  for (;;) {
-    if (WaitForSingleObject(child, 5) == WAIT_OBJECT_0) {
-      DWORD code = 1;
-      GetExitCodeProcess(child, &code);
-      status = int(code);
-      CloseHandle(child);
-      child = nullptr;
-      return true;
-    }
-    if (!stopping && interrupted()) return false;
-  }
-}
-
 void FfmpegProcess::stop() {
-  if (fd_ >= 0) _close(fd_);
-  fd_ = -1;
-  if (pid_ <= 0) return;
-  TerminateProcess(child, 1);
-  int status = 0;
-  waitForExit(status, true);
-  pid_ = -1;
-}
-
-bool FfmpegProcess::finish(std::string& error) {
-  if (fd_ >= 0) _close(fd_);
-  fd_ = -1;
-  if (pid_ <= 0) return false;
-  int status = 0;
-  if (!waitForExit(status, false)) {
-    stop();
-    error = "interrupted";
-    return false;
-  }
-  pid_ = -1;
-  if (status == 0) return true;
-  error = "ffmpeg failed (exit status " + std::to_string(status) + ")";
-  const std::string said = lastLine(messages_);
-  if (!said.empty()) error += ": " + said;
-  return false;
+  closePipe();
+  if (!process_) return;
+  TerminateProcess(static_cast<HANDLE>(process_), 1);
+  std::string failure;
+  waitForExit(failure, true);
 }

@@ -147,6 +147,7 @@ bool moveInto(const std::string& staging, const std::string& folder, std::string
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (runAsLengthProbe()) return 0;
   catchInterrupts();
   openStandardDescriptors();
   CaptureOptions options;
@@ -225,7 +226,7 @@ int main(int argc, char** argv) {
     }
   } cleanup{staging, madeFolder ? options.output : "", {}};
 
-  // The length probe is a copy of this process: made before any pipe or file of the capture.
+  // The length probe (a copy of this process on Linux) is made before any pipe or file of the capture.
   ShowLength length;
   if (options.toNs < 0 && isatty(STDERR_FILENO)) length.start();
 
@@ -361,8 +362,11 @@ int main(int argc, char** argv) {
       // ffmpeg is in the capture's process group, so a Ctrl+C reached it too, and an ffmpeg that
       // stops early may still end with status 0: after an interrupt its file is not trusted.
       failure = "interrupted";
-    } else if (putChaptersList() && std::rename(muxedFile.c_str(), options.output.c_str()) != 0) {
-      failure = "cannot write " + options.output + ": " + std::strerror(errno);
+    } else if (putChaptersList()) {
+      // Over a file that is there, on every system (Windows' rename refuses a name that is taken).
+      if (const int reason = replaceFile(muxedFile, options.output); reason != 0) {
+        failure = "cannot write " + options.output + ": " + std::strerror(reason);
+      }
     }
   }
   // ffmpeg has a Ctrl+C of its own on a terminal: its failure then is the interrupt.

@@ -12,9 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/host.h"
 #include "programs/capture/interrupt.h"
-#include "show/driver.h"
+#include "programs/capture/plain_run.h"
 
 void ShowLength::start() {
   int fds[2];
@@ -37,17 +36,7 @@ void ShowLength::start() {
     const int result = 3;
     if (fds[1] != result) dup2(fds[1], result);
     close_range(result + 1, ~0U, 0);
-    // A plain run: it writes none of the show's side outputs.
-    unsetenv("MORVANE_TRACE");
-    unsetenv("MORVANE_ROWS");
-    int64_t length = 0;
-    {
-      VirtualPc pc;
-      char name[] = "morvane";
-      char* argv[] = {name, nullptr};
-      pc.run([&] { showMain(1, argv); });
-      length = pc.nowNs();
-    }
+    const int64_t length = plainRunLength();
     (void)!write(result, &length, sizeof length);
     _exit(0);
   }
@@ -56,6 +45,8 @@ void ShowLength::start() {
   fd_ = fds[0];
   pid_ = pid;
 }
+
+bool runAsLengthProbe() { return false; }
 
 int64_t ShowLength::poll() {
   if (fd_ >= 0 && length_ == 0) {
