@@ -70,6 +70,9 @@
     start: start,
     momentLink: momentLink,
     paused: false,
+    // Whether a pause has taken hold: the show's clock stands still (at once on the page's thread,
+    // in the worker once it has had the message).
+    standingStill: function () { return !!module && module.standingStill(); },
     pause: pause,
     play: play,
     playFrom: playFrom,  // plays the show from a moment (ms), as the timeline does
@@ -85,6 +88,7 @@
 
   // The program on the page's thread, answering as the show in a worker does (worker_show.js).
   function runOnThread(m) {
+    var still = false;
     function readFile(path) {
       try { return m.FS.readFile(path, {encoding: 'utf8'}); } catch (e) { return ''; }
     }
@@ -99,7 +103,11 @@
       worker: false,
       pressKey: function () { m._morvane_press_key(); },
       requestBreak: function () { m._morvane_request_break(); },
-      setPaused: function (on) { m._morvane_set_paused(on ? 1 : 0); },
+      setPaused: function (on) {
+        m._morvane_set_paused(on ? 1 : 0);
+        still = on;
+      },
+      standingStill: function () { return still; },
       clockMs: function () { return m._morvane_clock_ms(); },
       runningUp: function () { return !!m._morvane_running_up(); },
       framesHeard: function () { return m._morvane_frames_heard(); },
@@ -551,6 +559,7 @@
   }
 
   var program = loadProgram();
+  if (inWorker) morvaneWorkerScript().catch(function () { /* said when the show starts */ });
   var wasmBytes = fetchFile('morvane.wasm');
   var compiled = wasmBytes.then(function (bytes) {
     if (!bytes) throw new Error('cannot load morvane.wasm');

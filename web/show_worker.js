@@ -144,7 +144,8 @@ function fileWaiting(path) {
   return pending;
 }
 
-// A file checksum in the form of the page's (file_checksum.js), for the files the page asks after.
+// A file checksum in the form of the page's (file_checksum.js, which the page puts before this
+// script in the worker's), for the files the page asks after.
 function checksums(paths) {
   var sums = {};
   paths.forEach(function (p) {
@@ -155,7 +156,6 @@ function checksums(paths) {
 
 // ---- the run --------------------------------------------------------------------------------------
 function start(m) {
-  importScripts(m.checksumScript);
   importScripts(URL.createObjectURL(new Blob([m.script], {type: 'text/javascript'})));
   files = m.files;
   if (m.soundPort) {
@@ -214,5 +214,6 @@ onmessage = function (e) {
     module._morvane_request_break();
   } else if (m.paused !== undefined) {
     module._morvane_set_paused(m.paused ? 1 : 0);
+    postMessage({paused: m.paused, status: status()});
   }
 };

@@ -14,6 +14,24 @@ function morvaneWorkerPossible() {
     typeof MessageChannel === 'function';
 }
 
+// The worker's script, fetched once for the page (every run's worker is made from it): the
+// checksum it shares with the page, then the worker itself. A promise of a blob URL.
+var morvaneWorkerUrl = null;
+function morvaneWorkerScript() {
+  if (!morvaneWorkerUrl) {
+    morvaneWorkerUrl = Promise.all(['file_checksum.js', 'show_worker.js'].map(function (name) {
+      return fetch(name).then(function (r) {
+        if (!r.ok) throw new Error('cannot load ' + name);
+        return r.text();
+      });
+    })).then(function (texts) {
+      return URL.createObjectURL(new Blob([texts.join('\n')], {type: 'text/javascript'}));
+    });
+    morvaneWorkerUrl.catch(function () { morvaneWorkerUrl = null; });  // tried again at the next start
+  }
+  return morvaneWorkerUrl;
+}
+
 // The context's worklet node, made once for each context: a promise.
 var morvaneSoundNodes = new WeakMap();
 function morvaneSoundNode(context) {
@@ -60,6 +78,7 @@ function morvaneWorkerShow(how) {
   var texts = {'/trace.txt': '', '/rows.txt': ''}, sums = {};
   var latest = null, generation = 0;
   var queued = [];  // what the page says before the worker is there
+  var still = false;  // the worker has paused the show
   var rgba = new Uint8ClampedArray(320 * 200 * 4);
 
   function take(m) {
@@ -69,6 +88,7 @@ function morvaneWorkerShow(how) {
       latest = m.picture;
       ++generation;
     }
+    if (m.paused !== undefined) still = m.paused;
     if (m.console !== undefined) on.console(m.console);
     if (m.videoMode !== undefined) on.videoMode(m.videoMode);
     if (m.frameSum) on.frameSum(m.frameSum[0], m.frameSum[1]);
@@ -105,9 +125,10 @@ function morvaneWorkerShow(how) {
   }
   function sendAudio() { send({audio: morvaneAudioState(how.audio)}); }
 
-  (how.audio ? morvaneSoundNode(how.audio) : Promise.resolve(null)).then(function (made) {
-    node = made;
-    worker = new Worker('show_worker.js');
+  Promise.all([morvaneWorkerScript(), how.audio ? morvaneSoundNode(how.audio) : null]).then(function (made) {
+    if (done) return;
+    node = made[1];
+    worker = new Worker(made[0]);
     worker.onmessage = function (e) { if (!done) take(e.data); };
     worker.onerror = function (e) {
       e.preventDefault();
@@ -122,9 +143,8 @@ function morvaneWorkerShow(how) {
       sendAudio();
       audioTimer = setInterval(sendAudio, 50);
     }
-    var checksumScript = new URL('file_checksum.js', location.href).toString();
     worker.postMessage({start: {script: how.script, wasm: how.wasm, files: how.files, env: how.env, sums: how.sums,
-      soundPort: soundPort, checksumScript: checksumScript}}, moved);
+      soundPort: soundPort}}, moved);
     queued.forEach(function (m) { worker.postMessage(m); });
     queued = [];
   }).catch(stop);
@@ -133,7 +153,11 @@ function morvaneWorkerShow(how) {
     worker: true,
     pressKey: function () { send({key: true}); },
     requestBreak: function () { send({requestBreak: true}); },
-    setPaused: function (on) { send({paused: !!on}); },
+    setPaused: function (on) {
+      still = false;
+      send({paused: !!on});
+    },
+    standingStill: function () { return still; },
     clockMs: function () { return status.clockMs; },
     runningUp: function () { return !!status.runningUp; },
     framesHeard: function () { return status.framesHeard; },

@@ -55,6 +55,8 @@ const virtualCases = [
       await waitInPage(page, () => morvane.clockMs() > 60000);
       await page.click('#pause');
       assert.equal(await page.textContent('#pause'), 'Play');
+      // The show in its worker pauses when the message reaches it.
+      await waitInPage(page, () => morvane.standingStill());
       const at = await page.evaluate(() => morvane.clockMs());
       await pause(1500);  // the show would have run tens of seconds meanwhile
       assert.equal(await page.evaluate(() => morvane.clockMs()), at, 'the clock stood still');
