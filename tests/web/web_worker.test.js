@@ -26,10 +26,10 @@ const ways = [
     setup: (p) => p.addInitScript(() => { delete window.AudioWorkletNode; })},
 ];
 
-// The show's workers running in the page; the browser says one is gone once it has wound down, so
-// a count other than `want` is looked at again for a while.
+// The workers running in the page (the show's is the only one it makes); the browser says one is
+// gone once it has wound down, so a count other than `want` is looked at again for a while.
 async function showWorkers(page, want) {
-  const count = () => page.workers().filter((w) => /show_worker\.js$/.test(w.url())).length;
+  const count = () => page.workers().length;
   for (let i = 0; i < 100 && count() !== want; ++i) await pause(100);
   return count();
 }
