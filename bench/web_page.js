@@ -75,14 +75,14 @@ async function measureTorus(name, address, query) {
   }
 }
 
-async function measureFirstPicture(address) {
+async function measureFirstPicture(address, query) {
   const {browser, page, waitFor} = await openBrowser('chromium');
   try {
     const cdp = await page.context().newCDPSession(page);
     await cdp.send('Network.enable');
     await cdp.send('Network.emulateNetworkConditions', {offline: false, latency: 40,
       downloadThroughput: 10e6 / 8, uploadThroughput: 10e6 / 8});
-    await page.goto(address, {waitUntil: 'commit'});
+    await page.goto(address + query, {waitUntil: 'commit'});
     await page.click('#start');
     const clickedMs = await page.evaluate(() => performance.now());
     await waitFor(() => morvane.firstPictureMs >= 0);
@@ -102,8 +102,9 @@ async function main() {
   let server;
   const address = await new Promise((resolve) => { server = serve(webDir, 0, resolve); });
   try {
-    if (args.includes('--first-picture')) await measureFirstPicture(address);
-    else await measureTorus(name, address, args.includes('--query') ? args[args.indexOf('--query') + 1] : '');
+    const query = args.includes('--query') ? args[args.indexOf('--query') + 1] : '';
+    if (args.includes('--first-picture')) await measureFirstPicture(address, query);
+    else await measureTorus(name, address, query);
   } finally {
     server.close();
   }

@@ -29,7 +29,7 @@ start_busy_loops
 for ((i = 1; i <= runs; ++i)); do
   for w in "${what[@]}"; do
     if [ "$w" = first-picture ]; then
-      NODE_PATH=$web_node_modules node bench/web_page.js build/web --first-picture
+      NODE_PATH=$web_node_modules node bench/web_page.js build/web --first-picture --query "${QUERY:-}"
     else
       NODE_PATH=$web_node_modules node bench/web_page.js build/web --browser "$w" --query "${QUERY:-}"
     fi
