@@ -6,7 +6,8 @@
 // processes per second of wall time. With --first-picture (Chromium only) it instead opens the
 // page over a network of 10 Mbit/s and 40 ms latency, clicks at once, and prints when the first
 // picture was painted.
-// Usage: node web_page.js WEB_DIR [--browser chromium|firefox] [--first-picture]
+// Usage: node web_page.js WEB_DIR [--browser chromium|firefox] [--first-picture] [--query Q]
+//   (--query opens the page with query Q, such as ?worker=0: the show on the page's thread)
 //   (playwright-core and puppeteer-core on NODE_PATH)
 'use strict';
 const fs = require('node:fs');
@@ -39,11 +40,11 @@ function cpuTicks(rootPid) {
   return total;
 }
 
-async function measureTorus(name, address) {
+async function measureTorus(name, address, query) {
   const {browser, page, waitFor} = await openBrowser(name);
   try {
     const pid = process.pid;  // the browser runs as this process's child
-    await page.goto(address);
+    await page.goto(address + query);
     await page.click('#start');
     const sample = async () => {
       const s = await page.evaluate(() => ({clock: morvane.clockMs(), presented: morvane.presented,
@@ -57,7 +58,8 @@ async function measureTorus(name, address) {
     const wall = (b.wall - a.wall) / 1000;
     const hz = 100;  // USER_HZ
     const late = await page.evaluate(() => morvane.lateFrames());
-    console.log(`${name}: torus, ${((b.clock - a.clock) / 1000).toFixed(1)} s of show time in ${wall.toFixed(1)} s of wall time`);
+    const where = await page.evaluate(() => (morvane.worker ? 'in a worker' : 'on the page\'s thread'));
+    console.log(`${name}, the show ${where}: torus, ${((b.clock - a.clock) / 1000).toFixed(1)} s of show time in ${wall.toFixed(1)} s of wall time`);
     const rate = (k) => (b[k] - a[k]) / wall;
     // A display frame could show a new picture when one waited for it: at an animation frame
     // (painted then) or at a display frame the browser let pass without one (missed).
@@ -73,14 +75,14 @@ async function measureTorus(name, address) {
   }
 }
 
-async function measureFirstPicture(address) {
+async function measureFirstPicture(address, query) {
   const {browser, page, waitFor} = await openBrowser('chromium');
   try {
     const cdp = await page.context().newCDPSession(page);
     await cdp.send('Network.enable');
     await cdp.send('Network.emulateNetworkConditions', {offline: false, latency: 40,
       downloadThroughput: 10e6 / 8, uploadThroughput: 10e6 / 8});
-    await page.goto(address, {waitUntil: 'commit'});
+    await page.goto(address + query, {waitUntil: 'commit'});
     await page.click('#start');
     const clickedMs = await page.evaluate(() => performance.now());
     await waitFor(() => morvane.firstPictureMs >= 0);
@@ -100,8 +102,9 @@ async function main() {
   let server;
   const address = await new Promise((resolve) => { server = serve(webDir, 0, resolve); });
   try {
-    if (args.includes('--first-picture')) await measureFirstPicture(address);
-    else await measureTorus(name, address);
+    const query = args.includes('--query') ? args[args.indexOf('--query') + 1] : '';
+    if (args.includes('--first-picture')) await measureFirstPicture(address, query);
+    else await measureTorus(name, address, query);
   } finally {
     server.close();
   }

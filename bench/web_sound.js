@@ -2,9 +2,12 @@
 // server (PULSE_SERVER), and prints what the page counted: the frames of silence in lateFrames(),
 // and each part's start against the native virtual run's trace (the song position the pictures
 // follow is what was heard, so a silence the listener hears delays the parts after it).
-// Usage: node web_sound.js WEB_DIR NATIVE_TRACE chromium|firefox [LIVE_TRACE]
+// Usage: node web_sound.js WEB_DIR NATIVE_TRACE chromium|firefox [LIVE_TRACE] [--query Q]
+//          [--from T --until MS]
 //   (playwright-core and puppeteer-core on NODE_PATH); with LIVE_TRACE, a native live run's
-//   trace, the part starts are given against it too.
+//   trace, the part starts are given against it too. --query opens the page with query Q
+//   (?worker=0); --from starts the show at T (as t= takes it) and --until ends it with End once
+//   the show's clock has passed MS.
 //   node web_sound.js --compare NATIVE_TRACE OTHER_TRACE prints OTHER's part starts against NATIVE's.
 'use strict';
 const fs = require('node:fs');
@@ -35,18 +38,34 @@ async function main() {
     console.log(`part starts against the native virtual run (ms): ${against(a, b)}`);
     return;
   }
-  const [webDir, nativeTrace, name, liveTrace] = process.argv.slice(2);
+  const args = process.argv.slice(2);
+  const option = (flag) => {
+    const at = args.indexOf(flag);
+    if (at < 0) return '';
+    const value = args[at + 1];
+    args.splice(at, 2);
+    return value;
+  };
+  const query = new URLSearchParams(option('--query'));
+  const from = option('--from'), until = Number(option('--until') || Infinity);
+  if (from) query.set('t', from);
+  const [webDir, nativeTrace, name, liveTrace] = args;
   let server;
   const address = await new Promise((resolve) => { server = serve(webDir, 0, resolve); });
   const {browser, page, waitFor} = await openBrowser(name, {polling: 500});
   try {
-    await page.goto(address);
+    await page.goto(address + (String(query) ? '?' + query : ''));
     await page.click('#start');
+    if (until < Infinity) {
+      await waitFor((ms) => morvane.clockMs() >= ms || morvane.state !== 'running', until);
+      await page.evaluate(() => document.getElementById('end').click());
+    }
     await waitFor(() => morvane.state === 'ended' || morvane.state === 'failed');
     const r = await page.evaluate(() => ({state: morvane.state, late: morvane.lateFrames(), trace: morvane.trace(),
       console: morvane.console.slice(-20)}));
     const output = await page.evaluate(outputFigures, ['morvane', 'audio']);
-    console.log(`${name}: ${r.state}, "${r.console.trim().split('\n').pop()}"; lateFrames(): ${r.late} ` +
+    const where = await page.evaluate(() => (morvane.worker ? 'in a worker' : 'on the page\'s thread'));
+    console.log(`${name}, ${where}: ${r.state}, "${r.console.trim().split('\n').pop()}"; lateFrames(): ${r.late} ` +
       `(${(r.late / 44.1).toFixed(0)} ms of silence counted)${describeOutput(output)}`);
     const page_ = enters(r.trace);
     console.log(`${name}: part starts against the native virtual run (ms): ` +

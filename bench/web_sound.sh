@@ -13,6 +13,10 @@
 #           are those of the browser's own output on this machine; TONE_LATENCY=HINT sets
 #           another latency hint (seconds, or playback, balanced, interactive)
 #   WEB=DIR plays another build of the page than build/web/.
+#   QUERY=?... opens the page with that query (?worker=0: the show on the page's thread).
+#   SPAN=torus plays only the dot torus (from t=Torus to its end, about 35 s) instead of the
+#           whole show, and the tone for as long.
+#   BUSY=N runs N busy loops beside the browser (bench/busy_loops.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -25,9 +29,17 @@ browsers=("$@")
 web=${WEB:-build/web}
 [ $tone = 1 ] || [ -f "$web/morvane.wasm" ] || { echo "bench/web_sound.sh: build $web first (scripts/build-web.sh)" >&2; exit 1; }
 . tests/web/setup.sh
+. bench/busy_loops.sh
 work=$(mktemp -d)
 recorder=
+span=()
+tone_seconds=200
+if [ "${SPAN:-}" = torus ]; then
+  span=(--from Torus --until 84928)
+  tone_seconds=40
+fi
 cleanup() {
+  stop_busy_loops
   [ -n "$recorder" ] && kill "$recorder" 2>/dev/null || true
   scripts/pulse-server.sh stop "$work/pulse" || true
   rm -rf "$work"
@@ -52,8 +64,9 @@ record() {
 if [ $tone = 1 ]; then
   server=$(scripts/pulse-server.sh start "$work/pulse")
   echo "uptime: $(uptime)"
+  start_busy_loops
   for b in "${browsers[@]}"; do
-    record "$b" node bench/browser_tone.js "$b" 200 ${TONE_LATENCY:+"$TONE_LATENCY"}
+    record "$b" node bench/browser_tone.js "$b" $tone_seconds ${TONE_LATENCY:+"$TONE_LATENCY"}
   done
   exit 0
 fi
@@ -73,6 +86,8 @@ if [ $live = 1 ]; then
   live_trace=$work/live.trace
   echo "native, live: $(NODE_PATH= node bench/web_sound.js --compare "$work/native.trace" "$live_trace")"
 fi
+start_busy_loops
 for b in "${browsers[@]}"; do
-  record "$b" node bench/web_sound.js "$web" "$work/native.trace" "$b" ${live_trace:+"$live_trace"}
+  record "$b" node bench/web_sound.js "$web" "$work/native.trace" "$b" ${live_trace:+"$live_trace"} \
+    --query "${QUERY:-}" "${span[@]}"
 done

@@ -70,7 +70,8 @@ cmake --build "$tree/show" -j"$jobs"
 # ---- the folder -------------------------------------------------------------------------------
 rm -rf "$out"
 mkdir -p "$out"
-cp web/page.js web/morvane.css "$out/"
+# The page; the show's worker, its sound's worklet and what they share (web/worker_show.js).
+cp web/page.js web/worker_show.js web/show_worker.js web/sound_worklet.js web/file_checksum.js web/morvane.css "$out/"
 # The table of the show's parts, which the page's timeline reads as the native build does.
 cp show/parts.json "$out/parts.json"
 cp "$data_dir/$icon" "$out/icon.png"

@@ -17,6 +17,8 @@
 // and the page remembers it for the next visit. No link turns a remembered choice of reduced
 // flashing off (`?flashing=full` is the default, nothing more), and a value the page does not
 // know is said and changes nothing.
+// The show runs in a Web Worker with its sound in an AudioWorklet (web/worker_show.js) where the
+// browser has both (a secure context); elsewhere, or with `?worker=0`, on the page's own thread.
 // The state is on window.morvane for tests.
 'use strict';
 
@@ -36,37 +38,41 @@
   var reduceBox = document.getElementById('reduce-flashing');
   var pauseButton = document.getElementById('pause');
   var flashingKey = 'morvane.flashing';
-  var module = null;
+  var module = null;  // the program on the page's thread, or the show in its worker: see runOnThread
   var finished;
+  var inWorker = params.get('worker') !== '0' && typeof morvaneWorkerPossible === 'function' && morvaneWorkerPossible();
   var startAt = params.get('t');  // the moment the running show started at, as MORVANE_START takes it
   var jumpTo = null;               // the moment to play from once the running show has ended
 
   var state = window.morvane = {
     state: 'idle',
     clock: virtual ? 'virtual' : 'real',
+    worker: inWorker,    // whether the show runs in a Web Worker
     status: null,
     console: '',
     frames: {},
     presented: 0,        // pictures painted
     animationFrames: 0,  // the browser's animation frames
     missedFrames: 0,     // display frames that passed without an animation frame while a newer picture waited
-    pictures: function () { return picture ? module.HEAPU32[picture.generation >> 2] : 0; },  // pictures made
+    pictures: function () { return module ? module.pictures() : 0; },  // pictures made
     audio: null,
     sound: null,         // false while the song goes on silently in time (the browser plays none), then true when it plays again
     firstPictureMs: -1,  // when the first picture was painted, in ms since the page began to open
     startedMs: -1,       // when the program started, in ms since the page began to open
     ended: null,
-    trace: function () { return readFile('/trace.txt'); },
-    // The song readings are written aside (as "/.rows.txt.<pid>.part") until the show ends.
-    rows: function () { return readFile('/rows.txt') || readFile(asideName('/', 'rows.txt')); },
-    framesHeard: function () { return module ? module._morvane_frames_heard() : 0; },
-    checksum: checksum,
-    clockMs: function () { return module ? module._morvane_clock_ms() : -1; },
-    lateFrames: function () { return module ? module._morvane_late_frames() : 0; },
-    heldBack: function () { return module ? module._morvane_flash_held_back() : 0; },  // refreshes reduced flashing held back
+    trace: function () { return module ? module.readFile('/trace.txt') : ''; },
+    rows: function () { return module ? module.readFile('/rows.txt') : ''; },
+    framesHeard: function () { return module ? module.framesHeard() : 0; },
+    checksum: function (path) { return module ? module.checksum(path) : ''; },
+    clockMs: function () { return module ? module.clockMs() : -1; },
+    lateFrames: function () { return module ? module.lateFrames() : 0; },
+    heldBack: function () { return module ? module.heldBack() : 0; },  // refreshes reduced flashing held back
     start: start,
     momentLink: momentLink,
     paused: false,
+    // Whether a pause has taken hold: the show's clock stands still (at once on the page's thread,
+    // in the worker once it has had the message).
+    standingStill: function () { return !!module && module.standingStill(); },
     pause: pause,
     play: play,
     playFrom: playFrom,  // plays the show from a moment (ms), as the timeline does
@@ -80,33 +86,56 @@
   }
   newRun();
 
-  function asideName(folder, name) {
-    try {
-      var found = module.FS.readdir(folder).filter(function (f) {
-        return f.indexOf('.' + name + '.') === 0 && /\.part$/.test(f);
-      });
-      return found.length ? folder + found[0] : '';
-    } catch (e) { return ''; }
-  }
-
-  function readFile(path) {
-    try { return module ? module.FS.readFile(path, {encoding: 'utf8'}) : ''; } catch (e) { return ''; }
-  }
-
-  // "<bytes> <FNV-1a 64>" of a file the program wrote, in the form of the whole-show check (whose
-  // start value is 1469598103934665603); the 64-bit product in 32-bit halves, the prime being
-  // 2^40 + 0x1b3.
-  function checksum(path) {
-    var bytes;
-    try { bytes = module.FS.readFile(path); } catch (e) { return ''; }
-    var hi = 0x14650fb0, lo = 0x739d0383;
-    for (var i = 0; i < bytes.length; ++i) {
-      lo = (lo ^ bytes[i]) >>> 0;
-      var m = lo * 0x1b3;
-      hi = (Math.imul(hi, 0x1b3) + Math.floor(m / 0x100000000) + (lo << 8)) >>> 0;
-      lo = m >>> 0;
+  // The program on the page's thread, answering as the show in a worker does (worker_show.js).
+  function runOnThread(m) {
+    var still = false;
+    function readFile(path) {
+      try { return m.FS.readFile(path, {encoding: 'utf8'}); } catch (e) { return ''; }
     }
-    return bytes.length + ' ' + hi.toString(16).padStart(8, '0') + lo.toString(16).padStart(8, '0');
+    // The files a run writes aside (as "/.NAME.<pid>.part") until it ends.
+    function asideName(path) {
+      try {
+        var found = m.FS.readdir('/').filter(function (f) { return f.indexOf('.' + path.slice(1) + '.') === 0 && /\.part$/.test(f); });
+        return found.length ? '/' + found[0] : '';
+      } catch (e) { return ''; }
+    }
+    return {
+      worker: false,
+      pressKey: function () { m._morvane_press_key(); },
+      requestBreak: function () { m._morvane_request_break(); },
+      setPaused: function (on) {
+        m._morvane_set_paused(on ? 1 : 0);
+        still = on;
+      },
+      standingStill: function () { return still; },
+      clockMs: function () { return m._morvane_clock_ms(); },
+      runningUp: function () { return !!m._morvane_running_up(); },
+      framesHeard: function () { return m._morvane_frames_heard(); },
+      lateFrames: function () { return m._morvane_late_frames(); },
+      heldBack: function () { return m._morvane_flash_held_back(); },
+      pictures: function () { return picture ? m.HEAPU32[picture.generation >> 2] : 0; },
+      scanOutDue: function () { m._morvane_scan_out_due(); },
+      addFile: function (name, bytes) { if (bytes) m.FS.writeFile('/' + name, bytes); },
+      readFile: function (path) { return readFile(path) || readFile(asideName(path)); },
+      checksum: function (path) {
+        try { return morvaneChecksum(m.FS.readFile(path)); } catch (e) { return ''; }
+      },
+      // What is scheduled on the context is this program's.
+      silence: function () {
+        var playing = m.morvaneSources || [];
+        playing.forEach(function (entry) {
+          try { entry.node.stop(); } catch (e) { /* not started */ }
+          entry.node.disconnect();
+        });
+        playing.length = 0;
+      },
+      newPicture: function (seen) {
+        if (!picture) return null;
+        var generation = m.HEAPU32[picture.generation >> 2];
+        if (generation === seen) return null;
+        return {generation: generation, rgba: new Uint8ClampedArray(m.HEAPU8.buffer, picture.rgba, 320 * 200 * 4)};
+      },
+    };
   }
 
   function say(text) { statusLine.textContent = text; }
@@ -200,19 +229,22 @@
       return;
     }
     state.animationFrames++;
-    if (!picture || canvas.hidden) {
+    if (!module || canvas.hidden) {
       lastFrameAt = -1;
       return;
     }
-    if (!virtual && state.state === 'running') module._morvane_scan_out_due();
-    var generation = module.HEAPU32[picture.generation >> 2];
-    countMissedFrames(now, generation !== paintedGeneration);
-    if (generation === paintedGeneration && !layoutDirty) return;
+    if (!virtual && state.state === 'running') module.scanOutDue();
+    var newer = module.newPicture(paintedGeneration);
+    if (!newer && paintedGeneration < 0) {
+      lastFrameAt = -1;
+      return;
+    }
+    countMissedFrames(now, !!newer);
+    if (!newer && !layoutDirty) return;
     if (layoutDirty) layout();
-    if (generation !== paintedGeneration) {
-      var rgba = new Uint8ClampedArray(module.HEAPU8.buffer, picture.rgba, 320 * 200 * 4);
-      screenContext.putImageData(new ImageData(rgba, 320, 200), 0, 0);
-      paintedGeneration = generation;
+    if (newer) {
+      screenContext.putImageData(new ImageData(newer.rgba, 320, 200), 0, 0);
+      paintedGeneration = newer.generation;
       if (state.presented++ === 0) state.firstPictureMs = performance.now();
     }
   }
@@ -285,8 +317,8 @@
   // then ends the show at once, as End does.
   function pressKey() {
     state.keysPressed++;
-    if (waitingFor) module._morvane_request_break();
-    else module._morvane_press_key();
+    if (waitingFor) module.requestBreak();
+    else module.pressKey();
   }
 
   // "End" ends the show at once the orderly way, as closing the window does natively: the end
@@ -295,7 +327,7 @@
     backToShow(e);
     if (module && state.state === 'running') {
       if (state.paused) play();
-      module._morvane_request_break();
+      module.requestBreak();
     }
   });
 
@@ -310,7 +342,7 @@
 
   // Leaving the page ends the show the orderly way, as closing the window does.
   window.addEventListener('pagehide', function () {
-    if (module && state.state === 'running') module._morvane_request_break();
+    if (module && state.state === 'running') module.requestBreak();
   });
 
   // ---- a link to the moment on screen ---------------------------------------------------------
@@ -324,7 +356,7 @@
     var ms = state.clockMs();
     if (ms < 0) return null;
     var link = new URL(location.href);
-    if (module._morvane_running_up()) link.searchParams.set('t', startAt);
+    if (module.runningUp()) link.searchParams.set('t', startAt);
     else link.searchParams.set('t', (Math.floor(ms / 100) / 10).toFixed(1));
     return link.toString();
   }
@@ -374,11 +406,12 @@
 
   // The program's script is fetched as the data is, so that its bytes are counted too, and run
   // once it is in.
+  var programText = '';
   function loadProgram() {
     return fetchFile('morvane.js', {plain: true}).then(function (bytes) {
       if (!bytes) throw new Error('cannot load morvane.js');
       var script = document.createElement('script');
-      script.textContent = new TextDecoder().decode(bytes);
+      programText = script.textContent = new TextDecoder().decode(bytes);
       document.head.appendChild(script);
       files['morvane.js'] = true;  // run: its bytes are not kept
     });
@@ -455,7 +488,7 @@
       if (waitingFor === name) waitingFor = null;
       if (!bytes && dataFiles.indexOf(name) >= 0) missingFile(name);
       // Arrived while the show runs: into the running program's file system.
-      if (bytes && module && state.state === 'running' && dataFiles.indexOf(name) >= 0) module.FS.writeFile('/' + name, bytes);
+      if (module && state.state === 'running' && dataFiles.indexOf(name) >= 0) module.addFile(name, bytes);
       showProgress();
       return bytes;
     });
@@ -526,6 +559,7 @@
   }
 
   var program = loadProgram();
+  if (inWorker) morvaneWorkerScript().catch(function () { /* said when the show starts */ });
   var wasmBytes = fetchFile('morvane.wasm');
   var compiled = wasmBytes.then(function (bytes) {
     if (!bytes) throw new Error('cannot load morvane.wasm');
@@ -591,54 +625,100 @@
     // visitor's gesture of long ago let play.
     if (!virtual && !state.audio) state.audio = makeAudioContext();
     Promise.all([program, compiled]).then(function (loaded) {
-      var wasmModule = loaded[1];
-      return createMorvane({
-        audio: state.audio,
-        noInitialRun: false,
-        instantiateWasm: function (imports, receive) {
-          WebAssembly.instantiate(wasmModule, imports).then(function (instance) { receive(instance, wasmModule); },
-            function (e) { fail(e); });
-          return {};
-        },
-        preRun: [function (m) {
-          m.FS.init(function () { return null; }, write, write);
-          dataFiles.forEach(function (name) {
-            if (files[name]) m.FS.writeFile('/' + name, files[name]);
-          });
-          m.ENV.MORVANE_TRACE = '/trace.txt';
-          if (startAt) m.ENV.MORVANE_START = startAt;
-          m.ENV.MORVANE_FLASHING = state.flashing();
-          if (virtual) {
-            m.ENV.MORVANE_CLOCK = 'virtual';
-            if (params.get('keys')) m.ENV.MORVANE_KEYS = params.get('keys');
-            if (params.get('wav')) m.ENV.MORVANE_WAV = '/show.wav';
-          } else {
-            m.ENV.MORVANE_ROWS = '/rows.txt';
-          }
-          if (params.get('shots')) {
-            m.ENV.MORVANE_SHOTS = 'page';  // the page takes checksums instead of files
-            m.ENV.MORVANE_SHOT_AT = params.get('shots');
-          }
-          module = m;
-          state.startedMs = performance.now();
-          front.hidden = true;
-          consoleView.hidden = false;
-          momentButton.hidden = false;
-          endButton.hidden = false;
-          pauseButton.hidden = false;
-          showPaused(false);
-          state.state = 'running';
-          say('');
-        }],
-        filePending: filePending,
-        onSound: soundPlays,
-        onStartRefused: startRefused,
-        onPicture: function (rgba, generation) { picture = {rgba: rgba, generation: generation}; },
-        onVideoMode: showPicture,
-        onFrameSum: function (ms, text) { state.frames[ms] = text; },
-        onShowEnd: showEnded,
-      });
+      if (inWorker) startInWorker(loaded[1]);
+      else startOnThread(loaded[1]);
     }).catch(fail);
+  }
+
+  // What the program is told through its environment.
+  function environment() {
+    var env = {MORVANE_TRACE: '/trace.txt', MORVANE_FLASHING: state.flashing()};
+    if (startAt) env.MORVANE_START = startAt;
+    if (virtual) {
+      env.MORVANE_CLOCK = 'virtual';
+      if (params.get('keys')) env.MORVANE_KEYS = params.get('keys');
+      if (params.get('wav')) env.MORVANE_WAV = '/show.wav';
+    } else {
+      env.MORVANE_ROWS = '/rows.txt';
+    }
+    if (params.get('shots')) {
+      env.MORVANE_SHOTS = 'page';  // the page takes checksums instead of files
+      env.MORVANE_SHOT_AT = params.get('shots');
+    }
+    return env;
+  }
+
+  function running(runner) {
+    module = runner;
+    state.startedMs = performance.now();
+    front.hidden = true;
+    consoleView.hidden = false;
+    momentButton.hidden = false;
+    endButton.hidden = false;
+    pauseButton.hidden = false;
+    showPaused(false);
+    state.state = 'running';
+    say('');
+  }
+
+  function startOnThread(wasmModule) {
+    createMorvane({
+      audio: state.audio,
+      noInitialRun: false,
+      instantiateWasm: function (imports, receive) {
+        WebAssembly.instantiate(wasmModule, imports).then(function (instance) { receive(instance, wasmModule); },
+          function (e) { fail(e); });
+        return {};
+      },
+      preRun: [function (m) {
+        m.FS.init(function () { return null; }, write, write);
+        dataFiles.forEach(function (name) {
+          if (files[name]) m.FS.writeFile('/' + name, files[name]);
+        });
+        var env = environment();
+        Object.keys(env).forEach(function (k) { m.ENV[k] = env[k]; });
+        running(runOnThread(m));
+      }],
+      filePending: filePending,
+      onSound: soundPlays,
+      onStartRefused: startRefused,
+      onPicture: function (rgba, generation) { picture = {rgba: rgba, generation: generation}; },
+      onVideoMode: showPicture,
+      onFrameSum: function (ms, text) { state.frames[ms] = text; },
+      onShowEnd: showEnded,
+    });
+  }
+
+  // The worker gets the data files the page has so far; the others follow as they come.
+  function startInWorker(wasmModule) {
+    var have = {};
+    dataFiles.forEach(function (name) { if (name in files) have[name] = files[name]; });
+    running(morvaneWorkerShow({
+      script: programText, wasm: wasmModule, files: have, env: environment(), audio: state.audio,
+      sums: params.get('wav') ? ['/show.wav'] : [],
+      on: {
+        console: function (text) {
+          state.console += text;
+          showConsole();
+        },
+        videoMode: showPicture,
+        frameSum: function (ms, text) { state.frames[ms] = text; },
+        sound: soundPlays,
+        startRefused: startRefused,
+        waiting: function (name) {
+          waitingFor = name;
+          showProgress();
+        },
+        ended: showEnded,
+        failed: function (e) {
+          if (state.state !== 'running') return;
+          state.state = 'failed';
+          showPicture(false);
+          writeText('\nmorvane: the show stopped: ' + (e && e.message ? e.message : e));
+          finished(null);
+        },
+      },
+    }));
   }
 
   // The program takes the same moments as MORVANE_START; one it refuses is said here in the page's
@@ -762,15 +842,9 @@
     newRun();
   }
 
-  // The sound of a show that ended to be played from another moment stops at once (what is
-  // scheduled on the context is the old program's).
+  // The sound of a show that ended to be played from another moment stops at once.
   function silence() {
-    var playing = module && module.morvaneSources || [];
-    playing.forEach(function (entry) {
-      try { entry.node.stop(); } catch (e) { /* not started */ }
-      entry.node.disconnect();
-    });
-    playing.length = 0;
+    if (module) module.silence();
   }
 
   // ---- playing from a moment --------------------------------------------------------------------
@@ -784,7 +858,7 @@
     if (state.state === 'running') {
       jumpTo = at;
       if (state.paused) play();
-      module._morvane_request_break();
+      module.requestBreak();
     } else if (state.state === 'idle' || state.state === 'ended') {
       start(at);
     } else if (state.state === 'loading') {
@@ -798,12 +872,12 @@
   // same frame.
   function pause() {
     if (state.state !== 'running' || state.paused) return;
-    module._morvane_set_paused(1);
+    module.setPaused(true);
     showPaused(true);
   }
   function play() {
     if (!state.paused) return;
-    if (module) module._morvane_set_paused(0);
+    if (module) module.setPaused(false);
     showPaused(false);
   }
   function showPaused(paused) {
@@ -895,7 +969,7 @@
     if (!state.parts) return;
     var ms = 0;
     if (state.state === 'running' && module) {
-      ms = module._morvane_running_up() ? momentOf(startAt) : module._morvane_clock_ms();
+      ms = module.runningUp() ? momentOf(startAt) : module.clockMs();
     } else if (state.state === 'loading' && startAt) {
       ms = momentOf(startAt);
     }

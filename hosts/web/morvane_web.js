@@ -1,6 +1,8 @@
 // The page's side of the web backend: rests of the show's thread (Asyncify sleeps that a timer,
-// a message or a wake ends) and the Web Audio output. The page creates the audio context on
-// the visitor's gesture and hands it over as Module.audio.
+// a message or a wake ends) and the Web Audio output. On the page's thread the page creates the
+// audio context on the visitor's gesture and hands it over as Module.audio; in a worker
+// (web/show_worker.js) there is no context, and Module.soundSink answers for it instead: it
+// sends the blocks to an AudioWorklet and follows the context's time from its messages.
 mergeInto(LibraryManager.library, {
   morvane_rest__deps: ['$Asyncify'],
   morvane_rest: function(ms) {
@@ -40,6 +42,7 @@ mergeInto(LibraryManager.library, {
 
   // 0: running, 1: not running yet (suspended), 2: no context or closed.
   morvane_audio_state: function() {
+    if (Module.soundSink) return Module.soundSink.state();
     var ctx = Module.audio;
     if (!ctx || ctx.state === 'closed') return 2;
     return ctx.state === 'running' ? 0 : 1;
@@ -47,6 +50,7 @@ mergeInto(LibraryManager.library, {
 
   // The context time that the next render quantum will have.
   morvane_audio_now: function() {
+    if (Module.soundSink) return Module.soundSink.now();
     return Module.audio ? Module.audio.currentTime : 0;
   },
 
@@ -72,6 +76,7 @@ mergeInto(LibraryManager.library, {
   // it runs on at the context's rate until the next one. -1 before the output has played.
   morvane_audio_heard__deps: ['$morvaneOutputTimestamp'],
   morvane_audio_heard: function() {
+    if (Module.soundSink) return Module.soundSink.heard();
     var ctx = Module.audio;
     if (!ctx) return -1;
     var ts = morvaneOutputTimestamp(ctx);
@@ -90,6 +95,7 @@ mergeInto(LibraryManager.library, {
   // seconds; NaN while it does not run). It grows by the length of every stretch the audio
   // thread could not render in time, which the output filled with silence.
   morvane_audio_lag: function() {
+    if (Module.soundSink) return Module.soundSink.lag();
     var ctx = Module.audio;
     if (!ctx || ctx.state !== 'running') return NaN;
     return performance.now() / 1000 - ctx.currentTime;
@@ -99,6 +105,7 @@ mergeInto(LibraryManager.library, {
   // began, which the listener heard as silence (Chromium's playback statistics, brought up to
   // date about once a second); -1 where the browser does not count them.
   morvane_audio_underrun: function() {
+    if (Module.soundSink) return Module.soundSink.underrun();
     var stats = Module.audio ? Module.audio.playbackStats : null;
     return stats && typeof stats.underrunDuration === 'number' ? stats.underrunDuration : -1;
   },
@@ -106,6 +113,7 @@ mergeInto(LibraryManager.library, {
   // The performance time (ms) at which context time t will be heard; -1 when unknown.
   morvane_audio_perf_at__deps: ['$morvaneOutputTimestamp'],
   morvane_audio_perf_at: function(t) {
+    if (Module.soundSink) return Module.soundSink.perfAt(t);
     var ctx = Module.audio;
     if (!ctx) return -1;
     var ts = morvaneOutputTimestamp(ctx);
@@ -115,6 +123,15 @@ mergeInto(LibraryManager.library, {
 
   // Plays `frames` interleaved 16-bit frames from the program's memory at context time `when`.
   morvane_audio_play: function(ptr, frames, channels, rate, when) {
+    if (Module.soundSink) {
+      var planes = [];
+      for (var p = 0; p < channels; ++p) planes.push(new Float32Array(frames));
+      var at = ptr >> 1;
+      for (var f = 0; f < frames; ++f) {
+        for (var q = 0; q < channels; ++q) planes[q][f] = HEAP16[at++] / 32768;
+      }
+      return Module.soundSink.play(planes, rate, when);
+    }
     var ctx = Module.audio;
     if (!ctx) return;
     var buffer = ctx.createBuffer(channels, frames, rate);
@@ -138,6 +155,7 @@ mergeInto(LibraryManager.library, {
 
   // Stops every buffer that would start at or after context time t.
   morvane_audio_cut: function(t) {
+    if (Module.soundSink) return Module.soundSink.cut(t);
     var playing = Module.morvaneSources || [];
     for (var k = playing.length - 1; k >= 0; --k) {
       if (playing[k].at >= t) {
@@ -151,6 +169,7 @@ mergeInto(LibraryManager.library, {
   // The page pauses: every buffer stops where the context renders next (one that has begun stops
   // there, the later ones at once); what was rendered before plays out. Gives that context time.
   morvane_audio_hold: function() {
+    if (Module.soundSink) return Module.soundSink.hold();
     var ctx = Module.audio;
     if (!ctx) return 0;
     var at = ctx.currentTime;
@@ -168,6 +187,11 @@ mergeInto(LibraryManager.library, {
   // The page: the picture's buffers, the display mode, frame checksums, the end of the show.
   morvane_page_picture: function(rgba, generation) {
     if (Module.onPicture) Module.onPicture(rgba, generation);
+  },
+  // A new picture was made: its indexed pixels and 8-bit palette, both null with reduced flashing
+  // (then the RGBA picture holds it).
+  morvane_page_picture_made: function(pixels, palette) {
+    if (Module.onPictureMade) Module.onPictureMade(pixels, palette);
   },
   morvane_page_video_mode: function(graphics) {
     if (Module.onVideoMode) Module.onVideoMode(!!graphics);

@@ -8,6 +8,7 @@
 
 extern "C" {
 void morvane_page_picture(const uint8_t* rgba, const uint32_t* generation);
+void morvane_page_picture_made(const uint8_t* pixels, const uint8_t* palette);
 void morvane_page_video_mode(int graphics);
 void morvane_page_frame_sum(uint32_t ms, const char* text);
 }
@@ -29,6 +30,7 @@ void WebScreen::onScanout(const Scanout& s) {
       rgba_[i * 4 + 3] = 0xFF;
     }
     ++generation_;
+    morvane_page_picture_made(nullptr, nullptr);
     return;
   }
   if (!s.graphics) return;
@@ -36,6 +38,7 @@ void WebScreen::onScanout(const Scanout& s) {
   pixels_ = s.pixels;
   palette_ = s.palette;
   have_ = true;
+  for (size_t i = 0; i < palette8_.size(); ++i) palette8_[i] = dacTo8Bit(s.palette[i]);
   uint32_t colours[256];
   for (size_t i = 0; i < 256; ++i) {
     // Little-endian RGBA as the canvas takes it.
@@ -45,6 +48,7 @@ void WebScreen::onScanout(const Scanout& s) {
   auto* out = reinterpret_cast<uint32_t*>(rgba_.data());
   for (size_t i = 0; i < s.pixels.size(); ++i) out[i] = colours[s.pixels[i]];
   ++generation_;
+  morvane_page_picture_made(pixels_.data(), palette8_.data());
 }
 
 void WebScreen::onVideoMode(bool graphics) { morvane_page_video_mode(graphics ? 1 : 0); }

@@ -13,7 +13,9 @@
 #include "platform/host.h"
 
 // Keeps the newest picture as 320x200 RGBA. The page paints it at its next animation frame
-// when the generation has changed; refreshes that show the same picture change nothing.
+// when the generation has changed; refreshes that show the same picture change nothing. Each new
+// picture is also announced as it is made, as its indexed pixels and 8-bit palette (null with
+// reduced flashing, whose pictures are RGB): a show in a worker sends it to the page that way.
 class WebScreen final : public ScanoutObserver {
  public:
   // `limiter`: reduced flashing; null for the show's own pictures.
@@ -25,6 +27,7 @@ class WebScreen final : public ScanoutObserver {
  private:
   std::array<uint8_t, 64000> pixels_{};
   std::array<uint8_t, 768> palette_{};
+  std::array<uint8_t, 768> palette8_{};  // palette_ as 8-bit RGB
   bool have_ = false;
   FlashLimiter* limiter_;
   RgbPicture input_{}, shown_{};

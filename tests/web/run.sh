@@ -11,5 +11,5 @@ native=$(realpath "${1:-build}")
 shots=build-web-tree/web-shots
 mkdir -p "$shots"
 MORVANE_WEB_DIR=$PWD/build/web MORVANE_NATIVE_DIR=$native MORVANE_WEB_SHOTS=$PWD/$shots \
-  NODE_PATH=$web_node_modules node --test --test-concurrency=1 tests/web/web_show.test.js tests/web/web_timeline.test.js tests/web/web_audit.test.js \
-  tests/web/web_firefox.test.js
+  NODE_PATH=$web_node_modules node --test --test-concurrency=1 tests/web/web_show.test.js tests/web/web_timeline.test.js tests/web/web_worker.test.js \
+  tests/web/web_audit.test.js tests/web/web_firefox.test.js

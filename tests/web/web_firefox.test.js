@@ -1,7 +1,7 @@
 // The show in Debian's Firefox ESR, driven through WebDriver BiDi by puppeteer-core (no browser
 // downloaded), served from build/web/ by the plain static server:
-// - virtual time: the trace, the pictures at the golden moments and the mixed sound equal a
-//   native virtual run's;
+// - virtual time, the show in its worker and on the page's thread (?worker=0): the trace, the
+//   pictures at the golden moments and the mixed sound equal a native virtual run's;
 // - real time with a PulseAudio server as the desktop's sound: the title is painted, the audio
 //   context runs, the song position moves, a key ends the show with the end text;
 // - reduced flashing: the show plays through the torus's strobe and the limiter holds pictures back;
@@ -85,21 +85,26 @@ async function waitForEnd(page) {
     shown: document.getElementById('console').hidden ? '' : document.getElementById('console').textContent}));
 }
 
-test('Firefox, virtual time: the trace, the pictures at the golden moments and the sound equal the native run', async () => {
-  const native = nativeReference(nativeDir);
-  await withFirefox(pulseServer, async (page, errors) => {
-    await page.goto(address + '?clock=virtual&wav=1&shots=' + goldenTimes.join(','));
-    const end = await waitForEnd(page);
-    assert.equal(end.status, 0);
-    assert.deepEqual((await page.evaluate(() => morvane.trace())).split('\n'), native.trace.split('\n'));
-    const frames = await page.evaluate(() => morvane.frames);
-    for (const ms of goldenTimes) assert.equal(frames[ms], native.frames[ms], `picture at ${ms} ms`);
-    assert.equal(end.console, native.console, 'the console text');
-    assert.equal(await page.evaluate(() => morvane.checksum('/show.wav')), native.wav, 'the mixed sound');
-    assert.equal(await page.evaluate(() => morvane.heldBack()), 0, 'full flashing holds nothing back');
-    assert.deepEqual(errors, []);
+// The show in its worker (the page on 127.0.0.1 is a secure context) and on the page's thread.
+const ways = [{name: 'in a worker', query: '?', worker: true}, {name: 'on the page\'s thread', query: '?worker=0&', worker: false}];
+for (const way of ways) {
+  test(`Firefox, virtual time ${way.name}: the trace, the pictures at the golden moments and the sound equal the native run`, async () => {
+    const native = nativeReference(nativeDir);
+    await withFirefox(pulseServer, async (page, errors) => {
+      await page.goto(address + way.query + 'clock=virtual&wav=1&shots=' + goldenTimes.join(','));
+      const end = await waitForEnd(page);
+      assert.equal(await page.evaluate(() => morvane.worker), way.worker);
+      assert.equal(end.status, 0);
+      assert.deepEqual((await page.evaluate(() => morvane.trace())).split('\n'), native.trace.split('\n'));
+      const frames = await page.evaluate(() => morvane.frames);
+      for (const ms of goldenTimes) assert.equal(frames[ms], native.frames[ms], `picture at ${ms} ms`);
+      assert.equal(end.console, native.console, 'the console text');
+      assert.equal(await page.evaluate(() => morvane.checksum('/show.wav')), native.wav, 'the mixed sound');
+      assert.equal(await page.evaluate(() => morvane.heldBack()), 0, 'full flashing holds nothing back');
+      assert.deepEqual(errors, []);
+    });
   });
-});
+}
 
 test('Firefox, reduced flashing: the show plays through the torus\'s strobe with the limiter on', async () => {
   await withFirefox(pulseServer, async (page, errors) => {
@@ -118,6 +123,7 @@ test('Firefox, real time: title, sound, song position, a key ends the show with 
     await page.goto(address);
     await page.click('#start');
     await waitInPage(page, () => morvane.presented > 0 && morvane.audio && morvane.audio.state === 'running');
+    assert.equal(await page.evaluate(() => morvane.worker), true, 'the show runs in a worker');
     const heard = await page.evaluate(() => morvane.framesHeard());
     await waitInPage(page, (h) => morvane.framesHeard() > h + 44100 / 4, heard);
     await waitInPage(page, () => morvane.rows().split('\n').filter((l) => /^\d+ \d+ \d+ /.test(l)).length >= 2);
@@ -174,6 +180,7 @@ test('Firefox: choosing a part plays from its start; Pause holds the clock and t
     await page.waitForSelector('#timeline:not([hidden])');
     await page.click('#start');
     await waitInPage(page, () => morvane.presented > 0 && morvane.audio && morvane.audio.state === 'running');
+    assert.equal(await page.evaluate(() => morvane.worker), true, 'the show runs in a worker');
     for (const name of ['Torus', 'Scroller', 'Closing']) {
       const part = parts.find((p) => p.name === name);
       await page.evaluate((n) => [...document.querySelectorAll('#parts button')].find((b) => b.textContent === n).click(), name);

@@ -24,63 +24,21 @@
 // Settings: MORVANE_WEB_DIR (the folder), MORVANE_NATIVE_DIR (native build: program and data),
 // MORVANE_WEB_SHOTS (where screenshots go).
 'use strict';
-const {test, before, after} = require('node:test');
+const {test} = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const {spawnSync} = require('node:child_process');
-const {chromium} = require('playwright-core');
-const {serve} = require('./serve.js');
+const {chromiumPages, waitInPage, waitForEnd, showLimitMs} = require('./chromium_page.js');
 const {goldenTimes, nativeVirtualRun, nativeReference} = require('./native_run.js');
 
 const webDir = process.env.MORVANE_WEB_DIR;
 const nativeDir = process.env.MORVANE_NATIVE_DIR;
 const shotsDir = process.env.MORVANE_WEB_SHOTS || os.tmpdir();
-// Limits only so that a hung page fails instead of hanging CI; nothing is measured against them.
-// A real-time show is over in 200 s whatever the load.
-const showLimitMs = 5 * 60 * 1000;
 
-let server, address, browser;
-
-before(async () => {
-  assert.ok(webDir && nativeDir, 'MORVANE_WEB_DIR and MORVANE_NATIVE_DIR must be set');
-  address = await new Promise((resolve) => { server = serve(webDir, 0, resolve); });
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--autoplay-policy=no-user-gesture-required', '--no-sandbox'],
-  });
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-});
-
-async function openPage(query, setup) {
-  const page = await browser.newPage({viewport: {width: 1280, height: 800}});
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  if (setup) await setup(page);
-  await page.goto(address + query);
-  return {page, errors};
-}
-
-// Waits for `predicate(arg)` in the page; a show that stopped on an error fails the wait at once.
-function waitInPage(page, predicate, arg, polling = 100) {
-  const source = `(() => {
-    if (window.morvane && morvane.state === 'failed') throw new Error('the show stopped: ' + morvane.console.slice(-300));
-    return (${predicate.toString()})(${JSON.stringify(arg === undefined ? null : arg)});
-  })()`;
-  return page.waitForFunction(source, null, {timeout: showLimitMs, polling});
-}
-
-async function waitForEnd(page) {
-  await page.waitForFunction(() => window.morvane && (window.morvane.state === 'ended' || window.morvane.state === 'failed'),
-    null, {timeout: showLimitMs, polling: 250});
-  return page.evaluate(() => ({state: morvane.state, status: morvane.status, console: morvane.console,
-    shown: document.getElementById('console').hidden ? '' : document.getElementById('console').textContent}));
-}
+const web = chromiumPages();
+const openPage = web.openPage;
 
 test('virtual time: the trace, the pictures at the golden moments and the sound equal the native run', async () => {
   const native = nativeReference(nativeDir);
@@ -145,7 +103,7 @@ test('?t=S in real time: the picture of S is painted, and Link to this moment gi
 // On the way to a later start the show runs unseen; here it stops on the way, at the main song,
 // which the server holds back. The link is then to the moment asked for, not to one never shown.
 test('?t=S with a download that stalls on the way: the link gives S, the page says the download stalled, and the show goes on once it comes', async () => {
-  const release = server.hold('/main.xm.gz');
+  const release = web.server.hold('/main.xm.gz');
   try {
     const {page, errors} = await openPage('?t=1:05.5');
     await page.click('#start');
@@ -309,9 +267,9 @@ test('the console is written in one go', async () => {
 });
 
 test('without JavaScript the page says so in one line', async () => {
-  const context = await browser.newContext({javaScriptEnabled: false});
+  const context = await web.browser.newContext({javaScriptEnabled: false});
   const page = await context.newPage();
-  await page.goto(address);
+  await page.goto(web.address);
   assert.equal((await page.textContent('#status')).trim(), 'This page needs JavaScript and WebAssembly.');
   assert.equal(await page.isVisible('#status'), true);
   await context.close();
@@ -359,7 +317,7 @@ const endingsWhileLoading = [
 ];
 for (const ending of endingsWhileLoading) {
   test(`${ending.how} ends the show at once while it waits for a file still on its way`, async () => {
-    const release = server.hold('/main.xm.gz');
+    const release = web.server.hold('/main.xm.gz');
     try {
       const {page, errors} = await openPage('?t=36');
       await page.click('#start');
@@ -529,7 +487,7 @@ test('the footer shows the version and the licence, and the zip holds the folder
   // The licence links to its texts: the show's and the fonts' of the type in the pictures.
   assert.equal((await page.textContent('#licence')).trim(), 'MIT licence');
   assert.equal(await page.isVisible('#licence'), true);
-  const licence = await page.request.get(address + await page.getAttribute('#licence', 'href'));
+  const licence = await page.request.get(web.address + await page.getAttribute('#licence', 'href'));
   assert.equal(licence.status(), 200);
   const licenceText = await licence.text();
   for (const part of ['MIT License', 'The morvane developers', 'URW Gothic',
@@ -538,7 +496,7 @@ test('the footer shows the version and the licence, and the zip holds the folder
     'holds libxmp', 'GNU LESSER GENERAL PUBLIC LICENSE', 'The Emscripten Authors']) {
     assert.ok(licenceText.includes(part), part);
   }
-  const icon = await page.request.get(address + 'icon.png');
+  const icon = await page.request.get(web.address + 'icon.png');
   assert.equal(icon.status(), 200);
   assert.deepEqual(errors, []);
   await page.close();
@@ -586,19 +544,19 @@ test('"Reduce flashing" beside Start is remembered, no link takes it away, and t
     ['maybe', 'flashing=maybe is not known: flashing=reduced or flashing=full'],
   ];
   for (const [value, said] of links) {
-    await page.goto(address + '?flashing=' + value);
+    await page.goto(web.address + '?flashing=' + value);
     await page.waitForSelector('#start:not([hidden])');
     assert.equal(await page.evaluate(() => morvane.flashing()), 'reduced', '?flashing=' + value);
     assert.equal(await page.isChecked('#reduce-flashing'), true, '?flashing=' + value);
     assert.equal((await page.textContent('#notice')).trim(), said, '?flashing=' + value);
   }
   await page.uncheck('#reduce-flashing');
-  await page.goto(address + '?flashing=full');
+  await page.goto(web.address + '?flashing=full');
   assert.equal(await page.evaluate(() => morvane.flashing()), 'full');
-  await page.goto(address + '?flashing=Reduced');
+  await page.goto(web.address + '?flashing=Reduced');
   assert.equal(await page.evaluate(() => morvane.flashing()), 'reduced', 'a link may ask for it');
   // Through the torus's strobe in virtual time with reduced flashing; a key ends it after.
-  await page.goto(address + '?clock=virtual&flashing=reduced&keys=86000');
+  await page.goto(web.address + '?clock=virtual&flashing=reduced&keys=86000');
   const end = await waitForEnd(page);
   assert.equal(end.state, 'ended');
   assert.equal(end.status, 1);

@@ -15,62 +15,23 @@
 //   new show and do not count while the page is hidden.
 // Settings as for web_show.test.js.
 'use strict';
-const {test, before, after} = require('node:test');
+const {test} = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const {chromium} = require('playwright-core');
-const {serve} = require('./serve.js');
+const {chromiumPages, waitInPage, waitForEnd} = require('./chromium_page.js');
 const {goldenTimes, nativeReference} = require('./native_run.js');
 const {measureControls} = require('./page_controls.js');
 
-const webDir = process.env.MORVANE_WEB_DIR;
 const nativeDir = process.env.MORVANE_NATIVE_DIR;
+const webDir = process.env.MORVANE_WEB_DIR;
 const shotsDir = process.env.MORVANE_WEB_SHOTS || os.tmpdir();
-const showLimitMs = 5 * 60 * 1000;  // so that a hung page fails instead of hanging CI
 const parts = JSON.parse(fs.readFileSync(path.join(__dirname, '../../show/parts.json'), 'utf8')).parts;
 const partNamed = (name) => parts.find((p) => p.name === name);
 
-let server, address, browser;
-
-before(async () => {
-  assert.ok(webDir && nativeDir, 'MORVANE_WEB_DIR and MORVANE_NATIVE_DIR must be set');
-  address = await new Promise((resolve) => { server = serve(webDir, 0, resolve); });
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--autoplay-policy=no-user-gesture-required', '--no-sandbox'],
-  });
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-});
-
-async function openPage(query, {viewport = {width: 1280, height: 800}, setup} = {}) {
-  const page = await browser.newPage({viewport});
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  const fetched = [];
-  page.on('request', (r) => fetched.push(new URL(r.url()).pathname));
-  if (setup) await setup(page);
-  await page.goto(address + query);
-  return {page, errors, fetched};
-}
-
-function waitInPage(page, predicate, arg, polling = 100) {
-  const source = `(() => {
-    if (window.morvane && morvane.state === 'failed') throw new Error('the show stopped: ' + morvane.console.slice(-300));
-    return (${predicate.toString()})(${JSON.stringify(arg === undefined ? null : arg)});
-  })()`;
-  return page.waitForFunction(source, null, {timeout: showLimitMs, polling});
-}
-
-async function waitForEnd(page) {
-  await waitInPage(page, () => morvane.state === 'ended', undefined, 250);
-  return page.evaluate(() => ({status: morvane.status, console: morvane.console}));
-}
+const web = chromiumPages();
+const openPage = web.openPage;
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const partButton = (name) => `#parts button:text-is("${name}")`;
@@ -94,6 +55,8 @@ const virtualCases = [
       await waitInPage(page, () => morvane.clockMs() > 60000);
       await page.click('#pause');
       assert.equal(await page.textContent('#pause'), 'Play');
+      // The show in its worker pauses when the message reaches it.
+      await waitInPage(page, () => morvane.standingStill());
       const at = await page.evaluate(() => morvane.clockMs());
       await pause(1500);  // the show would have run tens of seconds meanwhile
       assert.equal(await page.evaluate(() => morvane.clockMs()), at, 'the clock stood still');
@@ -304,7 +267,7 @@ test('the end text\'s VT.NFO opens in the page, decoded from code page 437', asy
     const bytes = fs.readFileSync(file);
     assert.equal(await page.textContent('#info-text'), await page.evaluate((b) => morvane.fromCodePage437(b), [...bytes]));
     assert.match(await page.textContent('#info-text'), /morvane/);
-    assert.equal(page.url(), address + '?clock=virtual&keys=500', 'the page stays');
+    assert.equal(page.url(), web.address + '?clock=virtual&keys=500', 'the page stays');
     await page.click('#info-close');
     assert.equal(await page.isVisible('#info'), false);
   }
@@ -313,7 +276,7 @@ test('the end text\'s VT.NFO opens in the page, decoded from code page 437', asy
 });
 
 test('the share loaded counts every file, the main song too, and only rises', async () => {
-  const release = server.hold('/main.xm.gz');
+  const release = web.server.hold('/main.xm.gz');
   try {
     const {page, errors} = await openPage('', {setup: (p) => p.addInitScript(() => {
       window.loadingSaid = [];
