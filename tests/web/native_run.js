@@ -48,4 +48,16 @@ function nativeReferenceRun(nativeDir, extraEnv) {
   return result;
 }
 
-module.exports = {goldenTimes, nativeVirtualRun, nativeReference};
+// A page's virtual run that ended (`end` from waitForEnd) against the native run: status 0, the
+// same trace, pictures at the golden moments, console text and mixed sound.
+async function assertEqualsNativeRun(page, end, native) {
+  assert.equal(end.status, 0);
+  assert.deepEqual((await page.evaluate(() => morvane.trace())).split('\n'), native.trace.split('\n'));
+  const frames = await page.evaluate(() => morvane.frames);
+  for (const ms of goldenTimes) assert.equal(frames[ms], native.frames[ms], `picture at ${ms} ms`);
+  assert.equal(end.console, native.console, 'the console text');
+  // libxmp built for the web mixes the songs exactly as the native one does.
+  assert.equal(await page.evaluate(() => morvane.checksum('/show.wav')), native.wav, 'the mixed sound');
+}
+
+module.exports = {goldenTimes, nativeVirtualRun, nativeReference, assertEqualsNativeRun};

@@ -21,7 +21,7 @@ const os = require('node:os');
 const path = require('node:path');
 const puppeteer = require('puppeteer-core');
 const {serve} = require('./serve.js');
-const {goldenTimes, nativeReference} = require('./native_run.js');
+const {goldenTimes, nativeReference, assertEqualsNativeRun} = require('./native_run.js');
 
 const parts = JSON.parse(fs.readFileSync(path.join(__dirname, '../../show/parts.json'), 'utf8')).parts;
 
@@ -94,12 +94,7 @@ for (const way of ways) {
       await page.goto(address + way.query + 'clock=virtual&wav=1&shots=' + goldenTimes.join(','));
       const end = await waitForEnd(page);
       assert.equal(await page.evaluate(() => morvane.worker), way.worker);
-      assert.equal(end.status, 0);
-      assert.deepEqual((await page.evaluate(() => morvane.trace())).split('\n'), native.trace.split('\n'));
-      const frames = await page.evaluate(() => morvane.frames);
-      for (const ms of goldenTimes) assert.equal(frames[ms], native.frames[ms], `picture at ${ms} ms`);
-      assert.equal(end.console, native.console, 'the console text');
-      assert.equal(await page.evaluate(() => morvane.checksum('/show.wav')), native.wav, 'the mixed sound');
+      await assertEqualsNativeRun(page, end, native);
       assert.equal(await page.evaluate(() => morvane.heldBack()), 0, 'full flashing holds nothing back');
       assert.deepEqual(errors, []);
     });

@@ -31,7 +31,7 @@ const os = require('node:os');
 const path = require('node:path');
 const {spawnSync} = require('node:child_process');
 const {chromiumPages, waitInPage, waitForEnd, showLimitMs} = require('./chromium_page.js');
-const {goldenTimes, nativeVirtualRun, nativeReference} = require('./native_run.js');
+const {goldenTimes, nativeVirtualRun, nativeReference, assertEqualsNativeRun} = require('./native_run.js');
 
 const webDir = process.env.MORVANE_WEB_DIR;
 const nativeDir = process.env.MORVANE_NATIVE_DIR;
@@ -45,14 +45,7 @@ test('virtual time: the trace, the pictures at the golden moments and the sound 
   const {page, errors} = await openPage('?clock=virtual&wav=1&shots=' + goldenTimes.join(','));
   const end = await waitForEnd(page);
   assert.equal(end.state, 'ended');
-  assert.equal(end.status, 0);
-  const trace = await page.evaluate(() => morvane.trace());
-  assert.deepEqual(trace.split('\n'), native.trace.split('\n'));
-  const frames = await page.evaluate(() => morvane.frames);
-  for (const ms of goldenTimes) assert.equal(frames[ms], native.frames[ms], `picture at ${ms} ms`);
-  assert.equal(end.console, native.console, 'the console text');
-  // libxmp built for the web mixes the songs exactly as the native one does.
-  assert.equal(await page.evaluate(() => morvane.checksum('/show.wav')), native.wav, 'the mixed sound');
+  await assertEqualsNativeRun(page, end, native);
   assert.deepEqual(errors, []);
   await page.close();
 });

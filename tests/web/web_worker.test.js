@@ -13,7 +13,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const {chromiumPages, waitInPage, waitForEnd} = require('./chromium_page.js');
-const {goldenTimes, nativeReference} = require('./native_run.js');
+const {goldenTimes, nativeReference, assertEqualsNativeRun} = require('./native_run.js');
 
 const web = chromiumPages();
 const parts = JSON.parse(fs.readFileSync(path.join(__dirname, '../../show/parts.json'), 'utf8')).parts;
@@ -72,12 +72,7 @@ for (const way of ways.slice(0, 2)) {
     const {page, errors} = await web.openPage(query);
     const end = await waitForEnd(page);
     assert.equal(await page.evaluate(() => morvane.worker), way.worker);
-    assert.equal(end.status, 0);
-    assert.deepEqual((await page.evaluate(() => morvane.trace())).split('\n'), native.trace.split('\n'));
-    const frames = await page.evaluate(() => morvane.frames);
-    for (const ms of goldenTimes) assert.equal(frames[ms], native.frames[ms], `picture at ${ms} ms`);
-    assert.equal(end.console, native.console, 'the console text');
-    assert.equal(await page.evaluate(() => morvane.checksum('/show.wav')), native.wav, 'the mixed sound');
+    await assertEqualsNativeRun(page, end, native);
     assert.deepEqual(errors, []);
     await page.close();
   });
