@@ -15,6 +15,7 @@
 
 #include "platform/temporary_file.h"
 #include "platform/wide_text.h"
+#include "programs/capture/child_process_windows.h"
 #include "programs/capture/ffmpeg_process.h"
 #include "programs/capture/interrupt.h"
 
@@ -103,36 +104,6 @@ bool makePipe(HANDLE& ours, HANDLE& theirs, std::string& error) {
   return true;
 }
 
-// Starts the program with exactly these handles inherited (none twice in the list).
-bool createWithHandles(const std::wstring& program, std::wstring& commandLine, STARTUPINFOW& startup,
-                       std::vector<HANDLE> handles, PROCESS_INFORMATION& process) {
-  std::vector<HANDLE> unique;
-  for (HANDLE h : handles) {
-    bool seen = false;
-    for (HANDLE u : unique) seen = seen || u == h;
-    if (h && !seen) unique.push_back(h);
-  }
-  SIZE_T size = 0;
-  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-  std::vector<unsigned char> storage(size);
-  auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
-  if (!InitializeProcThreadAttributeList(attributes, 1, 0, &size)) return false;
-  STARTUPINFOEXW extended = {};
-  extended.StartupInfo = startup;
-  extended.StartupInfo.cb = sizeof extended;
-  extended.lpAttributeList = attributes;
-  BOOL started = UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, unique.data(),
-                                           unique.size() * sizeof(HANDLE), nullptr, nullptr);
-  if (started) {
-    started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, EXTENDED_STARTUPINFO_PRESENT,
-                             nullptr, nullptr, &extended.StartupInfo, &process);
-  }
-  const DWORD error = GetLastError();
-  DeleteProcThreadAttributeList(attributes);
-  SetLastError(error);
-  return started != 0;
-}
-
 }  // namespace
 
 bool FfmpegProcess::start(const std::string& program, const std::vector<std::string>& args, bool feed,
@@ -161,7 +132,7 @@ bool FfmpegProcess::start(const std::string& program, const std::vector<std::str
   PROCESS_INFORMATION process = {};
   std::fflush(nullptr);
   const bool started = createWithHandles(wideFromUtf8(program), commandLine, startup,
-                                         {startup.hStdInput, startup.hStdOutput, startup.hStdError}, process);
+                                         {startup.hStdInput, startup.hStdOutput, startup.hStdError}, 0, process);
   const DWORD startError = GetLastError();
   for (HANDLE h : {theirs, messages, nul}) {
     if (h) CloseHandle(h);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "programs/capture/child_process_windows.h"
 #include "programs/capture/plain_run.h"
 #include "programs/capture/show_length.h"
 
@@ -51,30 +52,19 @@ void ShowLength::start() {
   limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
   if (job) SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
 
-  SIZE_T size = 0;
-  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-  std::string storage(size, '\0');
-  auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
-  HANDLE handles[] = {writeEnd, nul};
-  const bool listed = nul != INVALID_HANDLE_VALUE && InitializeProcThreadAttributeList(attributes, 1, 0, &size) &&
-                      UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
-                                                sizeof handles, nullptr, nullptr);
-  STARTUPINFOEXW startup = {};
-  startup.StartupInfo.cb = sizeof startup;
-  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-  startup.StartupInfo.hStdInput = nul;
-  startup.StartupInfo.hStdOutput = writeEnd;
-  startup.StartupInfo.hStdError = nul;
-  startup.lpAttributeList = attributes;
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = nul;
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = nul;
   PROCESS_INFORMATION process = {};
   std::wstring commandLine = L"\"" + own + L"\"";
   // The switch is in this process's environment only while the child is made from it.
   SetEnvironmentVariableW(probeSwitch, L"1");
-  const bool started = listed && CreateProcessW(own.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                                EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED, nullptr, nullptr,
-                                                &startup.StartupInfo, &process);
+  const bool started = nul != INVALID_HANDLE_VALUE &&
+                       createWithHandles(own, commandLine, startup, {writeEnd, nul}, CREATE_SUSPENDED, process);
   SetEnvironmentVariableW(probeSwitch, nullptr);
-  if (listed) DeleteProcThreadAttributeList(attributes);
   CloseHandle(writeEnd);
   if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
   if (!started) {
