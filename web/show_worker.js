@@ -11,7 +11,9 @@ var files = {};  // name -> bytes, or null when the page could not have it
 var dataFiles = ['vt.dat', 'intro.xm', 'main.xm'];
 var waiting = null;
 var pictures = 0;
-var followed = {'/trace.txt': 0, '/rows.txt': 0};  // characters of each sent so far
+// The files followed while the run writes them: the bytes of each sent so far, and its decoder
+// (a character may be split between two reads).
+var followed = {'/trace.txt': {sent: 0, decoder: new TextDecoder()}, '/rows.txt': {sent: 0, decoder: new TextDecoder()}};
 
 // ---- the sound: blocks to the worklet, the context's time from it ------------------------------
 // The worklet sends the context's time every few render quanta; a message reaches this thread
@@ -96,16 +98,35 @@ function asideName(path) {
   } catch (e) { return ''; }
 }
 
-// What the followed files gained since they were last sent.
+// The bytes of the file at `path` from `from` on, or null when it has none there (or is not there).
+function bytesFrom(path, from) {
+  try {
+    var size = module.FS.stat(path).size;
+    if (size <= from) return null;
+    var stream = module.FS.open(path, 'r');
+    try {
+      var bytes = new Uint8Array(size - from);
+      module.FS.read(stream, bytes, 0, bytes.length, from);
+      return bytes;
+    } finally {
+      module.FS.close(stream);
+    }
+  } catch (e) {
+    return null;
+  }
+}
+
+// What the followed files gained since they were last sent: only the new bytes are read, ten times
+// a second for the whole show.
 function followFiles() {
   var grown = {};
   Object.keys(followed).forEach(function (path) {
-    var text = readText(path);
-    if (text === null) text = readText(asideName(path)) || '';
-    if (text.length > followed[path]) {
-      grown[path] = text.slice(followed[path]);
-      followed[path] = text.length;
-    }
+    var f = followed[path];
+    var bytes = bytesFrom(path, f.sent) || bytesFrom(asideName(path), f.sent);
+    if (!bytes) return;
+    f.sent += bytes.length;
+    var text = f.decoder.decode(bytes, {stream: true});
+    if (text) grown[path] = text;
   });
   return grown;
 }
