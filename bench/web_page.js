@@ -5,8 +5,9 @@
 // and the CPU time of all of the browser's
 // processes per second of wall time. With --first-picture (Chromium only) it instead opens the
 // page over a network of 10 Mbit/s and 40 ms latency, clicks at once, and prints when the first
-// picture was painted.
-// Usage: node web_page.js WEB_DIR [--browser chromium|firefox] [--first-picture] [--query Q]
+// picture was painted. With --jumps it instead chooses each part on the timeline in turn, as a
+// viewer would while the show plays, and prints the time from each choice to its first picture.
+// Usage: node web_page.js WEB_DIR [--browser chromium|firefox] [--first-picture | --jumps] [--query Q]
 //   (--query opens the page with query Q, such as ?worker=0: the show on the page's thread)
 //   (playwright-core and puppeteer-core on NODE_PATH)
 'use strict';
@@ -94,6 +95,28 @@ async function measureFirstPicture(address, query) {
   }
 }
 
+async function measureJumps(name, address, query, webDir) {
+  const parts = JSON.parse(fs.readFileSync(`${webDir}/parts.json`, 'utf8')).parts;
+  const {browser, page, waitFor} = await openBrowser(name);
+  try {
+    await page.goto(address + query);
+    await page.click('#start');
+    await waitFor(() => morvane.presented > 0);
+    const took = [];
+    // From the last part back, so that no choice is of the part already playing.
+    for (const part of [...parts].reverse()) {
+      await page.evaluate((n) => [...document.querySelectorAll('#parts button')].find((b) => b.textContent === n).click(),
+        part.name);
+      await waitFor(() => morvane.state === 'running' && morvane.firstPictureMs > morvane.chosenMs);
+      took.push(`${part.name} ${(await page.evaluate(() => morvane.firstPictureMs - morvane.chosenMs)).toFixed(0)}`);
+    }
+    const where = await page.evaluate(() => (morvane.worker ? 'in a worker' : 'on the page\'s thread'));
+    console.log(`${name}, the show ${where}: ms from choosing a part to its first picture: ${took.join(', ')}`);
+  } finally {
+    await browser.close();
+  }
+}
+
 async function main() {
   const args = process.argv.slice(2);
   const webDir = args[0];
@@ -104,6 +127,7 @@ async function main() {
   try {
     const query = args.includes('--query') ? args[args.indexOf('--query') + 1] : '';
     if (args.includes('--first-picture')) await measureFirstPicture(address, query);
+    else if (args.includes('--jumps')) await measureJumps(name, address, query, webDir);
     else await measureTorus(name, address, query);
   } finally {
     server.close();
