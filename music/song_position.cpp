@@ -55,5 +55,8 @@ SongRowReading::operator uint16_t() const { return readSongPosition().row; }
 
 void waitForOrder(uint16_t n) {
   while (songOrder < n) {
+    // The readings before the next change would give what this one gave: passed over, the last
+    // of them counts as the last reading.
+    if (!positionScript && skipPollsBefore(nextSongChangeNs())) lastReadNs = clockNanoseconds();
   }
 }

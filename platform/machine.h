@@ -39,6 +39,12 @@ void pollMachine();
 // The same poll, by a poller that knows its answer cannot change before machine time
 // `quietUntilNs`: a machine in real time may rest until then.
 void pollMachineUntil(int64_t quietUntilNs);
+// A loop that does nothing but poll until the answer changes, just after a poll whose answer
+// cannot change before machine time `quietUntilNs`, may pass over the polls that end before then.
+// In virtual time the machine makes them at once and returns true: the machine time, refreshes,
+// ticks and sound are as after the last of them. In real time it returns false at once, and the
+// loop polls on, each poll resting as it may.
+bool skipPollsBefore(int64_t quietUntilNs);
 
 // ---- Keyboard ---------------------------------------------------------------------------------
 // A poll: true while a key waits in the keyboard buffer. Keys are never taken out.

@@ -250,6 +250,17 @@ void Machine::pollUntil(int64_t quietUntilNs) {
   poll();
 }
 
+bool Machine::skipPollsBefore(int64_t quietUntilNs) {
+  if (!time_->isVirtual()) return false;
+  // The polls that would end at now + k * pollCostNs (k >= 1) before quietUntilNs. What happens
+  // meanwhile (refreshes, ticks, mixing) happens at its own moment either way.
+  const int64_t now = time_->now();
+  if (quietUntilNs - now <= pollCostNs) return false;
+  time_->waitUntil(now + (quietUntilNs - now - 1) / pollCostNs * pollCostNs);
+  advance();
+  return true;
+}
+
 bool Machine::keyWaiting() {
   poll();
   return keyboard_.waiting();
@@ -280,6 +291,7 @@ int64_t clockNanoseconds() { return Machine::current()->nowNs(); }
 void idleMilliseconds(uint32_t ms) { Machine::current()->idle(int64_t(ms) * 1'000'000); }
 void pollMachine() { Machine::current()->poll(); }
 void pollMachineUntil(int64_t quietUntilNs) { Machine::current()->pollUntil(quietUntilNs); }
+bool skipPollsBefore(int64_t quietUntilNs) { return Machine::current()->skipPollsBefore(quietUntilNs); }
 bool keyWaiting() { return Machine::current()->keyWaiting(); }
 void* allocateBlock(size_t bytes) { return Machine::current()->allocate(bytes); }
 void releaseBlock(void* block) { Machine::current()->release(block); }

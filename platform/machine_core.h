@@ -46,6 +46,7 @@ class Machine {
   void idle(int64_t ns);
   void poll();
   void pollUntil(int64_t quietUntilNs);
+  bool skipPollsBefore(int64_t quietUntilNs);
   bool keyWaiting();
   void* allocate(size_t bytes) { return memory_.allocate(bytes); }
   void release(void* block) { memory_.release(block); }

@@ -21,6 +21,37 @@ TEST(Machine, WaitsAdvanceVirtualTimeExactly) {
   EXPECT_GT(pc.nowNs(), 1'000'000'000);
 }
 
+// A loop waiting for an answer that changes at `change`: polled one by one, or with the polls that
+// cannot see the change passed over. Both end at the same machine time with the same ticks.
+TEST(Machine, PollsPassedOverEndWhereThePollsOneByOneEnd) {
+  for (int64_t change : {int64_t(1), int64_t(19'999), int64_t(20'000), int64_t(20'001), int64_t(400'000),
+                         int64_t(400'001), int64_t(123'456'789)}) {
+    int64_t endNs[2];
+    int endTicks[2];
+    for (bool skip : {false, true}) {
+      VirtualPc pc;
+      ticks = 0;
+      installTimerCallback(countTick, 17045);
+      idleMilliseconds(3);
+      const int64_t at = pc.nowNs() + change;
+      bool passedOver = false;
+      for (;;) {
+        pollMachine();
+        if (pc.nowNs() >= at) break;
+        if (skip) passedOver = skipPollsBefore(at) || passedOver;
+      }
+      removeTimerCallback(countTick);
+      endNs[skip] = pc.nowNs();
+      endTicks[skip] = ticks;
+      if (skip) {
+        EXPECT_EQ(passedOver, change > 40'000) << change;
+      }
+    }
+    EXPECT_EQ(endNs[1], endNs[0]) << change;
+    EXPECT_EQ(endTicks[1], endTicks[0]) << change;
+  }
+}
+
 TEST(Machine, TimerServiceCallsEachCallbackAtItsOwnRate) {
   VirtualPc pc;
   ticks = otherTicks = 0;
