@@ -95,22 +95,34 @@ bool isStrobeRow(uint16_t row) { return row % 2 == 0 && row <= 24; }
 
 bool isClosingFlashRow(uint16_t row) { return row == 48 || row == 52 || row == 56 || row == 60; }
 
+// Eight neighbouring pixels at once in one 64-bit word, each byte its own lane: the quarter of
+// four bytes summed is the sum of their quarters (their top six bits) plus a quarter of the sum of
+// their remainders (their low two bits). Neither sum can carry into the next lane (at most 252 and
+// 12), so no wider type is needed; WebAssembly has no byte vectors to do it otherwise.
+uint64_t quarterOfSums(uint64_t a, uint64_t b, uint64_t c, uint64_t d) {
+  constexpr uint64_t low2 = 0x0303030303030303u, high6 = 0x3F3F3F3F3F3F3F3Fu;
+  const uint64_t quarters = ((a >> 2) & high6) + ((b >> 2) & high6) + ((c >> 2) & high6) + ((d >> 2) & high6);
+  const uint64_t remainders = (a & low2) + (b & low2) + (c & low2) + (d & low2);
+  return quarters + ((remainders >> 2) & low2);
+}
+
+uint64_t eightPixels(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
 // Columns 1..318 of one row of the blur: the sum of the neighbours above, right, below and left,
-// divided by 4. Blocks of 16 columns go through local copies so that the compiler can do each
-// block in vector registers; the last columns go one by one.
+// divided by 4, eight columns at a time. The last eight (311..318) overlap the block before them,
+// which they write again with the same values.
 void blurRow(uint8_t* out, const uint8_t* above, const uint8_t* row, const uint8_t* below) {
-  constexpr int block = 16;
-  int c = 1;
-  for (; c + block <= 319; c += block) {
-    uint8_t up[block], right[block], down[block], left[block], sum[block];
-    std::memcpy(up, above + c, block);
-    std::memcpy(right, row + c + 1, block);
-    std::memcpy(down, below + c, block);
-    std::memcpy(left, row + c - 1, block);
-    for (int k = 0; k < block; ++k) sum[k] = uint8_t(unsigned(up[k] + right[k] + down[k] + left[k]) / 4);
-    std::memcpy(out + c, sum, block);
-  }
-  for (; c <= 318; ++c) out[c] = uint8_t(unsigned(above[c] + row[c + 1] + below[c] + row[c - 1]) / 4);
+  const auto block = [&](int c) {
+    const uint64_t sum = quarterOfSums(eightPixels(above + c), eightPixels(row + c + 1), eightPixels(below + c),
+                                       eightPixels(row + c - 1));
+    std::memcpy(out + c, &sum, 8);
+  };
+  for (int c = 1; c < 311; c += 8) block(c);
+  block(311);
 }
 
 }  // namespace

@@ -95,6 +95,24 @@ TEST(GlowBlur, KeepsFullGlowAndNeverWritesTheBorder) {
   }
 }
 
+// Bytes of every value, so that no sum or remainder of one pixel reaches its neighbour's.
+TEST(GlowBlur, IsTheQuarterOfTheFourNeighboursSumForEveryByteValue) {
+  Picture src(64000), out(64000, 0);
+  uint32_t seed = 12345;
+  for (uint8_t& p : src) {
+    seed = seed * 1103515245u + 12345u;
+    p = uint8_t(seed >> 24);
+  }
+  for (int c = 0; c < 320; ++c) src[320 + c] = 255;  // a row at the top of the range
+  blurGlow(out.data(), src.data());
+  for (int r = 1; r <= 198; ++r) {
+    for (int c = 1; c <= 318; ++c) {
+      const int i = r * 320 + c;
+      ASSERT_EQ(out[i], (src[i - 320] + src[i + 1] + src[i + 320] + src[i - 1]) / 4) << r << "," << c;
+    }
+  }
+}
+
 TEST(DotTorus, ShownFramesAreTheBlurOfTheDotsFedBack) {
   TorusStage t("torus_feedback");
   t.stage.script(holdPositions({{7, 10}}, 60));
