@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "gfx/byte_lanes.h"
 #include "gfx/work_buffers.h"
 #include "platform/machine.h"
 
@@ -24,18 +25,14 @@ bool overlapsAhead(const uint8_t* dst, const uint8_t* src, size_t count) {
   return d > s && d - s < count;
 }
 
-// A run of bytes, source byte 0 kept out when transparent. The 16-byte blocks go through local
-// copies so the compiler can do each one as a single vector select; storing a destination byte
-// back unchanged is the same as not storing it.
+// A run of bytes, source byte 0 kept out when transparent. Eight bytes at a time where the run
+// does not overlap itself; storing a destination byte back unchanged is the same as not storing it.
 void copyRunTransparent(uint8_t* dst, const uint8_t* src, size_t count) {
   size_t i = 0;
   if (!overlapsAhead(dst, src, count)) {
-    for (; i + 16 <= count; i += 16) {
-      uint8_t s[16], d[16];
-      std::memcpy(s, src + i, 16);
-      std::memcpy(d, dst + i, 16);
-      for (int k = 0; k < 16; ++k) d[k] = s[k] != 0 ? s[k] : d[k];
-      std::memcpy(dst + i, d, 16);
+    for (; i + 8 <= count; i += 8) {
+      const uint64_t s = loadLanes(src + i);
+      storeLanes(dst + i, selectLanes(nonZeroLanes(s), s, loadLanes(dst + i)));
     }
   }
   for (; i < count; ++i) {

@@ -2,8 +2,8 @@
 // that is blurred over four neighbours and fed back, so each dot leaves a fading trail. The song
 // picks the hue of the trail ramp (palette entries 0..62) and stamps pieces of the two masks the
 // opening left over it; order 9 strobes, then goes dark with four flashes until order 10.
-#include <cstring>
 
+#include "gfx/byte_lanes.h"
 #include "gfx/objects3d.h"
 #include "gfx/raster.h"
 #include "gfx/screen.h"
@@ -95,31 +95,13 @@ bool isStrobeRow(uint16_t row) { return row % 2 == 0 && row <= 24; }
 
 bool isClosingFlashRow(uint16_t row) { return row == 48 || row == 52 || row == 56 || row == 60; }
 
-// Eight neighbouring pixels at once in one 64-bit word, each byte its own lane: the quarter of
-// four bytes summed is the sum of their quarters (their top six bits) plus a quarter of the sum of
-// their remainders (their low two bits). Neither sum can carry into the next lane (at most 252 and
-// 12), so no wider type is needed; WebAssembly has no byte vectors to do it otherwise.
-uint64_t quarterOfSums(uint64_t a, uint64_t b, uint64_t c, uint64_t d) {
-  constexpr uint64_t low2 = 0x0303030303030303u, high6 = 0x3F3F3F3F3F3F3F3Fu;
-  const uint64_t quarters = ((a >> 2) & high6) + ((b >> 2) & high6) + ((c >> 2) & high6) + ((d >> 2) & high6);
-  const uint64_t remainders = (a & low2) + (b & low2) + (c & low2) + (d & low2);
-  return quarters + ((remainders >> 2) & low2);
-}
-
-uint64_t eightPixels(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-
 // Columns 1..318 of one row of the blur: the sum of the neighbours above, right, below and left,
 // divided by 4, eight columns at a time. The last eight (311..318) overlap the block before them,
 // which they write again with the same values.
 void blurRow(uint8_t* out, const uint8_t* above, const uint8_t* row, const uint8_t* below) {
   const auto block = [&](int c) {
-    const uint64_t sum = quarterOfSums(eightPixels(above + c), eightPixels(row + c + 1), eightPixels(below + c),
-                                       eightPixels(row + c - 1));
-    std::memcpy(out + c, &sum, 8);
+    storeLanes(out + c, quarterOfSumLanes(loadLanes(above + c), loadLanes(row + c + 1), loadLanes(below + c),
+                                          loadLanes(row + c - 1)));
   };
   for (int c = 1; c < 311; c += 8) block(c);
   block(311);

@@ -2,9 +2,9 @@
 // at which step (v + 1) the picture's pixel goes, so low values go first and 255 never goes.
 // Each step retires one mask value by zeroing it in the mask, so the mask itself remembers every
 // pixel that has gone.
-#include <cstring>
 
 #include "archive/picture_archive.h"
+#include "gfx/byte_lanes.h"
 #include "gfx/raster.h"
 #include "parts/mask_dissolve_step.h"
 #include "parts/parts.h"
@@ -18,28 +18,20 @@ constexpr int maskSlot = 9;
 constexpr int32_t lastStep = 255;
 constexpr uint32_t holdMs = 5000;
 
-// The passes go in blocks of 16 bytes through local copies: a select on each byte of the block
-// instead of a branch, which the compiler can do in vector registers. Writing a byte back
-// unchanged is the same as leaving it.
-constexpr int block = 16;
-static_assert(pictureBytes % block == 0);
+// The passes go eight bytes at a time (gfx/byte_lanes.h). Writing a byte back unchanged is the
+// same as leaving it.
+static_assert(pictureBytes % 8 == 0);
 
 void retireMaskValue(uint8_t* mask, uint8_t value) {
-  for (int p = 0; p < pictureBytes; p += block) {
-    uint8_t m[block];
-    std::memcpy(m, mask + p, block);
-    for (int k = 0; k < block; ++k) m[k] = m[k] == value ? 0 : m[k];
-    std::memcpy(mask + p, m, block);
+  for (int p = 0; p < pictureBytes; p += 8) {
+    const uint64_t m = loadLanes(mask + p);
+    storeLanes(mask + p, m & nonZeroLanes(m ^ everyLane(value)));
   }
 }
 
 void clearWhereMaskIsZero(uint8_t* frame, const uint8_t* mask) {
-  for (int p = 0; p < pictureBytes; p += block) {
-    uint8_t f[block], m[block];
-    std::memcpy(f, frame + p, block);
-    std::memcpy(m, mask + p, block);
-    for (int k = 0; k < block; ++k) f[k] = m[k] == 0 ? 0 : f[k];
-    std::memcpy(frame + p, f, block);
+  for (int p = 0; p < pictureBytes; p += 8) {
+    storeLanes(frame + p, loadLanes(frame + p) & nonZeroLanes(loadLanes(mask + p)));
   }
 }
 

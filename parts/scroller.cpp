@@ -3,9 +3,9 @@
 // of palette entries. workBuffer4 is exchanged for a block that holds the tall picture and one
 // blank screen below it, so the last windows read blank rows instead of running off the end;
 // the block is kept until shutdown.
-#include <cstring>
 
 #include "archive/picture_archive.h"
+#include "gfx/byte_lanes.h"
 #include "gfx/raster.h"
 #include "gfx/screen.h"
 #include "parts/parts.h"
@@ -29,29 +29,20 @@ constexpr int rotationStepsPerFrame = 50;
 constexpr uint32_t frameWaitMs = 20;
 constexpr uint8_t white = 255;
 
-// Blocks of 16 bytes through local copies: a select per byte instead of a branch, which the
-// compiler can do in vector registers. Writing a byte back unchanged is the same as leaving it.
-constexpr int block = 16;
-static_assert(pictureBytes % block == 0 && tallBufferBytes % block == 0);
+// Eight bytes at a time (gfx/byte_lanes.h). Writing a byte back unchanged is the same as leaving it.
+static_assert(pictureBytes % 8 == 0 && tallBufferBytes % 8 == 0);
 
 // The tall picture is made two-valued once, so the overlay of every frame is a plain test for
 // non-zero and its pixels all show in colour 255, whatever index they had.
+static_assert(white == 0xFF, "a non-zero lane becomes 0xFF");
 void binarise(uint8_t* bytes, uint32_t count) {
-  for (uint32_t p = 0; p < count; p += block) {
-    uint8_t b[block];
-    std::memcpy(b, bytes + p, block);
-    for (int k = 0; k < block; ++k) b[k] = b[k] != 0 ? white : 0;
-    std::memcpy(bytes + p, b, block);
-  }
+  for (uint32_t p = 0; p < count; p += 8) storeLanes(bytes + p, nonZeroLanes(loadLanes(bytes + p)));
 }
 
 void layOverlay(uint8_t* frame, const uint8_t* window) {
-  for (int p = 0; p < pictureBytes; p += block) {
-    uint8_t f[block], w[block];
-    std::memcpy(f, frame + p, block);
-    std::memcpy(w, window + p, block);
-    for (int k = 0; k < block; ++k) f[k] = w[k] != 0 ? w[k] : f[k];
-    std::memcpy(frame + p, f, block);
+  for (int p = 0; p < pictureBytes; p += 8) {
+    const uint64_t w = loadLanes(window + p);
+    storeLanes(frame + p, selectLanes(nonZeroLanes(w), w, loadLanes(frame + p)));
   }
 }
 

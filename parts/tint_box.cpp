@@ -2,9 +2,9 @@
 // background, each palette index is raised by 16, and entries 16..31 hold a magenta-tinted,
 // lightened copy of entries 0..15, so the box looks like tinted glass. A piece of a second
 // picture lies over the top-left corner for part of order 11; the part fades out at row 55.
-#include <cstring>
 
 #include "archive/picture_archive.h"
+#include "gfx/byte_lanes.h"
 #include "gfx/objects3d.h"
 #include "gfx/raster.h"
 #include "gfx/screen.h"
@@ -27,17 +27,13 @@ bool songRowWithin(uint16_t first, uint16_t last) {
   return row >= first && row <= last;
 }
 
-// The index under the silhouette moves up by 16, wrapping at 256. Blocks of 16 pixels go
-// through local copies so that the compiler can do each block in vector registers.
+// The index under the silhouette moves up by 16, wrapping at 256; eight pixels at a time
+// (gfx/byte_lanes.h).
 void tintUnderMask(uint8_t* frame, const uint8_t* mask) {
-  constexpr int block = 16;
-  static_assert(pictureBytes % block == 0);
-  for (int p = 0; p < pictureBytes; p += block) {
-    uint8_t pixels[block], covered[block];
-    std::memcpy(pixels, frame + p, block);
-    std::memcpy(covered, mask + p, block);
-    for (int k = 0; k < block; ++k) pixels[k] = uint8_t(pixels[k] + (covered[k] != 0 ? tintStep : 0));
-    std::memcpy(frame + p, pixels, block);
+  static_assert(pictureBytes % 8 == 0);
+  for (int p = 0; p < pictureBytes; p += 8) {
+    const uint64_t step = nonZeroLanes(loadLanes(mask + p)) & everyLane(tintStep);
+    storeLanes(frame + p, addLanes(loadLanes(frame + p), step));
   }
 }
 
