@@ -80,6 +80,11 @@ function morvaneWorkerShow(how) {
   var queued = [];  // what the page says before the worker is there
   var still = false;  // the worker has paused the show
   var rgba = new Uint8ClampedArray(320 * 200 * 4);
+  // The picture's pixels as one 32-bit word each, filled from a palette of words: a quarter of the
+  // stores of filling it byte by byte. The words are little-endian (R lowest), as in every browser;
+  // elsewhere the bytes are filled one by one.
+  var rgbaWords = new Uint32Array(rgba.buffer), paletteWords = new Uint32Array(256);
+  var littleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
 
   function take(m) {
     if (m.status) status = m.status;
@@ -175,6 +180,12 @@ function morvaneWorkerShow(how) {
       if (!latest || generation === seen) return null;
       if (latest.rgba) {
         rgba.set(latest.rgba);
+      } else if (littleEndian) {
+        var colours = latest.palette, indices = latest.pixels;
+        for (var k = 0; k < 256; ++k) {
+          paletteWords[k] = (0xFF000000 | colours[3 * k + 2] << 16 | colours[3 * k + 1] << 8 | colours[3 * k]) >>> 0;
+        }
+        for (var n = 0; n < indices.length; ++n) rgbaWords[n] = paletteWords[indices[n]];
       } else {
         var pal = latest.palette, px = latest.pixels;
         for (var i = 0, o = 0; i < px.length; ++i, o += 4) {
