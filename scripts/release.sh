@@ -12,7 +12,7 @@
 # what the source release makes, and the builds are reproducible (scripts/check-reproducible.sh),
 # so anyone can make the same files from the tarball. The commit must have no changes beside it.
 # MORVANE_HOMEPAGE and MORVANE_MAINTAINER, when set, are given to the builds (cmake -D...).
-# About 25 minutes on 2 cores.
+# About 10 minutes on 2 cores, the packages it needs installed.
 # Usage: scripts/release.sh [out-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
