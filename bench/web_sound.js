@@ -3,11 +3,11 @@
 // and each part's start against the native virtual run's trace (the song position the pictures
 // follow is what was heard, so a silence the listener hears delays the parts after it).
 // Usage: node web_sound.js WEB_DIR NATIVE_TRACE chromium|firefox [LIVE_TRACE] [--query Q]
-//          [--from T --until MS]
+//          [--from T --until MS] [--offsets]
 //   (playwright-core and puppeteer-core on NODE_PATH); with LIVE_TRACE, a native live run's
 //   trace, the part starts are given against it too. --query opens the page with query Q
 //   (?worker=0); --from starts the show at T (as t= takes it) and --until ends it with End once
-//   the show's clock has passed MS.
+//   the show's clock has passed MS; --offsets prints how far the sound is ahead of the picture.
 //   node web_sound.js --compare NATIVE_TRACE OTHER_TRACE prints OTHER's part starts against NATIVE's.
 'use strict';
 const fs = require('node:fs');
@@ -32,6 +32,23 @@ function against(reference, parts) {
   return errors.join(', ');
 }
 
+// The sound against the pictures (the page's soundAhead: at each picture painted, how far the
+// sound heard as it reached the display was ahead of it): at the first picture of every part, and
+// the spread over all pictures.
+function describeSoundAhead(ahead, parts) {
+  const known = ahead.filter((a) => Number.isFinite(a.aheadMs));
+  if (known.length === 0) return `sound ahead of the picture: not known (${ahead.length} pictures painted)`;
+  const at = parts.map((p) => {
+    const first = ahead.find((a) => a.clockMs >= p.ms);
+    return `${p.name} ${first && Number.isFinite(first.aheadMs) ? first.aheadMs.toFixed(0) : '?'}`;
+  });
+  const sorted = known.map((a) => a.aheadMs).sort((x, y) => x - y);
+  const q = (f) => sorted[Math.min(sorted.length - 1, Math.floor(f * sorted.length))].toFixed(0);
+  return `sound ahead of the picture (ms) at each part's first picture: ${at.join(', ')}; over ` +
+    `${known.length} of ${ahead.length} pictures: 5% ${q(0.05)}, median ${q(0.5)}, 95% ${q(0.95)}, ` +
+    `${sorted[0].toFixed(0)} to ${sorted[sorted.length - 1].toFixed(0)}`;
+}
+
 async function main() {
   if (process.argv[2] === '--compare') {
     const [a, b] = process.argv.slice(3).map((f) => enters(fs.readFileSync(f, 'utf8')));
@@ -46,6 +63,8 @@ async function main() {
     args.splice(at, 2);
     return value;
   };
+  const followSound = args.indexOf('--offsets') >= 0;
+  if (followSound) args.splice(args.indexOf('--offsets'), 1);
   const query = new URLSearchParams(option('--query'));
   const from = option('--from'), until = Number(option('--until') || Infinity);
   if (from) query.set('t', from);
@@ -55,6 +74,7 @@ async function main() {
   const {browser, page, waitFor} = await openBrowser(name, {polling: 500});
   try {
     await page.goto(address + (String(query) ? '?' + query : ''));
+    if (followSound) await page.evaluate(() => { morvane.followSound = true; });
     await page.click('#start');
     if (until < Infinity) {
       await waitFor((ms) => morvane.clockMs() >= ms || morvane.state !== 'running', until);
@@ -70,6 +90,10 @@ async function main() {
     const page_ = enters(r.trace);
     console.log(`${name}: part starts against the native virtual run (ms): ` +
       `${against(enters(fs.readFileSync(nativeTrace, 'utf8')), page_)}`);
+    if (followSound) {
+      const ahead = await page.evaluate(() => morvane.soundAhead);
+      console.log(`${name}: ${describeSoundAhead(ahead, page_)}`);
+    }
     if (liveTrace) {
       console.log(`${name}: part starts against the native live run (ms): ` +
         `${against(enters(fs.readFileSync(liveTrace, 'utf8')), page_)}`);

@@ -17,6 +17,8 @@
 #   SPAN=torus plays only the dot torus (from t=Torus to its end, about 35 s) instead of the
 #           whole show, and the tone for as long.
 #   BUSY=N runs N busy loops beside the browser (bench/busy_loops.sh).
+#   OFFSETS=1 also prints how far the sound is ahead of the picture at each part's first picture
+#           and over all pictures (the show in a worker only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -89,5 +91,5 @@ fi
 start_busy_loops
 for b in "${browsers[@]}"; do
   record "$b" node bench/web_sound.js "$web" "$work/native.trace" "$b" ${live_trace:+"$live_trace"} \
-    --query "${QUERY:-}" "${span[@]}"
+    --query "${QUERY:-}" "${span[@]}" ${OFFSETS:+--offsets}
 done

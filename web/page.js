@@ -70,6 +70,10 @@
     start: start,
     momentLink: momentLink,
     paused: false,
+    // Set before Start to measure, at every picture painted in the worker with sound, how far the
+    // sound heard as it reaches the display is ahead of it: {clockMs, aheadMs} in soundAhead.
+    followSound: false,
+    soundAhead: [],
     // Whether a pause has taken hold: the show's clock stands still (at once on the page's thread,
     // in the worker once it has had the message).
     standingStill: function () { return !!module && module.standingStill(); },
@@ -234,7 +238,9 @@
       return;
     }
     if (!virtual && state.state === 'running') module.scanOutDue();
-    var newer = module.newPicture(paintedGeneration);
+    // A picture painted now reaches the display at the display frame after this one.
+    var shownAt = now + framePeriod();
+    var newer = module.newPicture(paintedGeneration, shownAt);
     if (!newer && paintedGeneration < 0) {
       lastFrameAt = -1;
       return;
@@ -246,6 +252,9 @@
       screenContext.putImageData(new ImageData(newer.rgba, 320, 200), 0, 0);
       paintedGeneration = newer.generation;
       if (state.presented++ === 0) state.firstPictureMs = performance.now();
+      if (state.followSound && newer.made) {
+        state.soundAhead.push({clockMs: newer.made.clockMs, aheadMs: module.soundAhead(newer.made, shownAt)});
+      }
     }
   }
 
@@ -695,7 +704,7 @@
     dataFiles.forEach(function (name) { if (name in files) have[name] = files[name]; });
     running(morvaneWorkerShow({
       script: programText, wasm: wasmModule, files: have, env: environment(), audio: state.audio,
-      sums: params.get('wav') ? ['/show.wav'] : [],
+      sums: params.get('wav') ? ['/show.wav'] : [], followSound: state.followSound,
       on: {
         console: function (text) {
           state.console += text;
@@ -835,6 +844,7 @@
     state.presented = 0;
     state.animationFrames = 0;
     state.missedFrames = 0;
+    state.soundAhead = [];
     state.firstPictureMs = -1;
     lastFrameAt = -1;
     gaps = [];

@@ -2,8 +2,9 @@
 // painting and layout do not hold up its frames or its mixing. Its sound goes to the AudioWorklet
 // (web/sound_worklet.js) through the port the page hands over; its pictures go to the page as
 // indexed pixels and a palette (RGBA with reduced flashing), its console, state and files as
-// messages. The page tells it the audio context's state and how far behind the context's time
-// the output is heard, which only the page's thread can ask the context.
+// messages. The page tells it the audio context's state and when the context's frames are heard,
+// which only the page's thread can ask the context, and how long a picture takes to reach the
+// display.
 'use strict';
 
 var module = null;
@@ -21,8 +22,12 @@ var followed = {'/trace.txt': {sent: 0, decoder: new TextDecoder()}, '/rows.txt'
 // came soonest after it was sent maps the context's time to this thread's clock best; between
 // messages the time runs on by that clock, standing still a while after the last one (a context
 // that stopped rendering sends none).
-var audio = {state: 2, delay: 0, lag: NaN, underrun: -1};
-var sound = {port: null, reports: [], last: -1};
+// From the page (web/worker_show.js, morvaneAudioState): heardAt pairs a context time with the
+// time (ms since the epoch, as performance.timeOrigin + performance.now()) at which it is heard,
+// where the browser says so; elsewhere `latency` is how long after the context renders a frame it
+// is heard. `display` is how long after the show makes a picture it reaches the display (ms).
+var audio = {state: 2, heardAt: null, latency: 0, display: 0, lag: NaN, underrun: -1};
+var sound = {port: null, reports: [], last: -1, song: 0};  // song: the output's song of the blocks last sent
 var reportWindowMs = 2000, runOnMs = 250;
 
 function takeReport(time) {
@@ -43,10 +48,17 @@ function contextNow() {
 var soundSink = {
   state: function () { return sound.port ? audio.state : 2; },
   now: contextNow,
-  // The output plays the context's frames `delay` seconds after the context renders them.
+  // The context time heard when a picture made now reaches the display: the show's clock follows
+  // it, so that each picture is seen as its sound is heard. It is never past what was rendered.
   heard: function () {
     if (sound.last < 0) return -1;
-    return Math.max(0, contextNow() - audio.delay);
+    var rendered = contextNow(), t;
+    if (audio.heardAt) {
+      t = audio.heardAt.contextTime + (performance.timeOrigin + performance.now() + audio.display - audio.heardAt.at) / 1000;
+    } else {
+      t = rendered - audio.latency + audio.display / 1000;
+    }
+    return Math.max(0, Math.min(t, rendered));
   },
   perfAt: function (t) {
     if (sound.last < 0) return -1;
@@ -54,9 +66,11 @@ var soundSink = {
   },
   lag: function () { return audio.state === 0 ? audio.lag : NaN; },
   underrun: function () { return audio.underrun; },
-  play: function (planes, rate, when) {
+  play: function (planes, rate, when, song, first) {
     if (!sound.port) return;
-    sound.port.postMessage({play: {at: when, planes: planes}}, planes.map(function (p) { return p.buffer; }));
+    sound.song = song;
+    sound.port.postMessage({play: {at: when, planes: planes, song: song, first: first}},
+      planes.map(function (p) { return p.buffer; }));
   },
   cut: function (t) {
     if (sound.port) sound.port.postMessage({cut: t});
@@ -135,7 +149,8 @@ function status() {
   if (!module) return null;
   return {clockMs: module._morvane_clock_ms(), runningUp: module._morvane_running_up(),
     framesHeard: module._morvane_frames_heard(), lateFrames: module._morvane_late_frames(),
-    heldBack: module._morvane_flash_held_back(), pictures: pictures};
+    heldBack: module._morvane_flash_held_back(), pictures: pictures, song: sound.song,
+    at: performance.timeOrigin + performance.now()};
 }
 
 var statusTimer = null;

@@ -46,31 +46,70 @@ function morvaneSoundNode(context) {
   return morvaneSoundNodes.get(context);
 }
 
-// The audio context as the worker needs it: whether it runs (0), waits (1) or is gone (2); how
-// long after the context renders a frame it is heard; how far the context's clock runs behind
-// the page's (it grows by every silence of the output); Chromium's own count of those silences.
-// Firefox's output timestamp may block the page's thread (see hosts/web/morvane_web.js): there
-// the context's time is taken as heard, as on the page's thread.
-var morvaneAsksTimestamp = !/\bGecko\/\d/.test(navigator.userAgent);
-function morvaneAudioState(context) {
-  if (!context || context.state === 'closed') return {state: 2, delay: 0, lag: NaN, underrun: -1};
-  var delay = 0;
+// The audio context as the worker needs it: whether it runs (0), waits (1) or is gone (2); when
+// its frames are heard (heardAt, or latency where the browser gives no timestamp); how far the
+// context's clock runs behind the page's (it grows by every silence of the output); Chromium's own
+// count of those silences. `display`: how long a picture takes from the worker to the display (ms).
+function morvaneAudioState(context, display) {
+  if (!context || context.state === 'closed') return {state: 2, heardAt: null, latency: 0, display: display, lag: NaN, underrun: -1};
+  var heardAt = null;
   if (morvaneAsksTimestamp && context.getOutputTimestamp) {
     var ts = context.getOutputTimestamp();
-    if (ts.performanceTime > 0) {
-      var heard = ts.contextTime + (performance.now() - ts.performanceTime) / 1000;
-      delay = Math.max(0, context.currentTime - heard);
-    }
+    if (ts.performanceTime > 0) heardAt = {contextTime: ts.contextTime, at: performance.timeOrigin + ts.performanceTime};
   }
   var stats = context.playbackStats;
-  return {state: context.state === 'running' ? 0 : 1, delay: delay,
-    lag: performance.now() / 1000 - context.currentTime,
+  return {state: context.state === 'running' ? 0 : 1, heardAt: heardAt, latency: morvaneOutputLatency(context),
+    display: display, lag: performance.now() / 1000 - context.currentTime,
     underrun: stats && typeof stats.underrunDuration === 'number' ? stats.underrunDuration : -1};
 }
 
+// Firefox gives no output timestamp of its own (it pairs the context's time less the output
+// latency with the present less that latency), so there the worker takes the output latency off
+// the context's time. Firefox asks the sound server for that latency from the page's thread, and
+// while its output stream starts the question can block the page's thread for good (seen through
+// PulseAudio: the page waits on the audio process, the graph's thread on a lock the page holds).
+// So it is asked only once the context has rendered for two seconds (the stream runs by then), and
+// then once a second; until then it is taken as 40 ms, what it is through PulseAudio for the depth
+// the page asks. 0 in browsers with a timestamp.
+var morvaneAsksTimestamp = !/\bGecko\/\d/.test(navigator.userAgent);
+var morvaneLatencies = new WeakMap();
+function morvaneOutputLatency(context) {
+  if (morvaneAsksTimestamp) return 0;
+  if (context.state !== 'running' || context.currentTime < 2) return 0.04;
+  var known = morvaneLatencies.get(context), now = performance.now();
+  if (!known || now - known.askedAt >= 1000) {
+    var latency = Number(context.outputLatency);
+    known = {latency: latency > 0 && latency < 1 ? latency : 0, askedAt: now};
+    morvaneLatencies.set(context, known);
+  }
+  return known.latency;
+}
+
+// The context time heard at performance time `perf` (ms), as the browser tells it: its output
+// timestamp, or its context time less the output latency. The page's view of Firefox's context
+// time moves in steps, each some time after the graph got there: of the last two seconds' views,
+// the one furthest ahead of the page's clock is taken. NaN when it cannot tell.
+var morvaneContextViews = new WeakMap();
+function morvaneHeardContextTime(context, perf) {
+  if (!context || context.state !== 'running') return NaN;
+  if (morvaneAsksTimestamp && context.getOutputTimestamp) {
+    var ts = context.getOutputTimestamp();
+    if (!(ts.performanceTime > 0)) return NaN;
+    return ts.contextTime + (perf - ts.performanceTime) / 1000;
+  }
+  var now = performance.now(), views = morvaneContextViews.get(context) || [];
+  morvaneContextViews.set(context, views);
+  views.push({at: now, lead: context.currentTime * 1000 - now});
+  while (views.length > 1 && now - views[0].at > 2000) views.shift();
+  var lead = -Infinity;
+  views.forEach(function (v) { lead = Math.max(lead, v.lead); });
+  return (perf + lead) / 1000 - morvaneOutputLatency(context);
+}
+
 // how: {script (the program's text), wasm (compiled), files (name -> bytes), env, audio (the
-// context or null), sums (paths whose checksums are wanted at the end), on: {console, videoMode,
-// frameSum, sound, startRefused, waiting, ended, failed}}.
+// context or null), sums (paths whose checksums are wanted at the end), followSound (measure
+// how far the sound is ahead of each picture), on: {console, videoMode, frameSum, sound,
+// startRefused, waiting, ended, failed}}.
 function morvaneWorkerShow(how) {
   var on = how.on;
   var worker = null, node = null, audioTimer = null, done = false;
@@ -79,6 +118,11 @@ function morvaneWorkerShow(how) {
   var latest = null, generation = 0;
   var queued = [];  // what the page says before the worker is there
   var still = false;  // the worker has paused the show
+  var blocksTold = [];  // with how.followSound, the last blocks the worklet began to render
+  // How long the last pictures took from the worker's making them to the display (ms); the
+  // worker times the pictures by their median. A picture is painted at the next animation frame
+  // and shown at the display frame after it: about a frame and a half at first.
+  var displayDelays = [], displayDelay = 25;
   var rgba = new Uint8ClampedArray(320 * 200 * 4);
   // The picture's pixels as one 32-bit word each, filled from a palette of words: a quarter of the
   // stores of filling it byte by byte. The words are little-endian (R lowest), as in every browser;
@@ -91,6 +135,7 @@ function morvaneWorkerShow(how) {
     if (m.files) Object.keys(m.files).forEach(function (p) { texts[p] += m.files[p]; });
     if (m.picture) {
       latest = m.picture;
+      latest.made = m.status;
       ++generation;
     }
     if (m.paused !== undefined) still = m.paused;
@@ -128,7 +173,15 @@ function morvaneWorkerShow(how) {
     if (worker) worker.postMessage(m);
     else queued.push(m);
   }
-  function sendAudio() { send({audio: morvaneAudioState(how.audio)}); }
+  function sendAudio() { send({audio: morvaneAudioState(how.audio, displayDelay)}); }
+  function pictureShown(made, shownAt) {
+    if (!made || !made.at || !(shownAt > 0)) return;
+    displayDelays.push(performance.timeOrigin + shownAt - made.at);
+    if (displayDelays.length > 32) displayDelays.shift();
+    if (displayDelays.length < 8) return;
+    var sorted = displayDelays.slice().sort(function (a, b) { return a - b; });
+    displayDelay = Math.max(0, Math.min(100, sorted[sorted.length >> 1]));
+  }
 
   Promise.all([morvaneWorkerScript(), how.audio ? morvaneSoundNode(how.audio) : null]).then(function (made) {
     if (done) return;
@@ -143,6 +196,14 @@ function morvaneWorkerShow(how) {
     if (node) {
       var channel = new MessageChannel();
       node.port.postMessage({port: channel.port1}, [channel.port1]);
+      if (how.followSound) {
+        node.port.onmessage = function (e) {
+          if (!e.data.block) return;
+          blocksTold.push(e.data.block);
+          if (blocksTold.length > 64) blocksTold.shift();
+        };
+      }
+      node.port.postMessage({tell: !!how.followSound});
       soundPort = channel.port2;
       moved.push(soundPort);
       sendAudio();
@@ -175,9 +236,11 @@ function morvaneWorkerShow(how) {
     checksum: function (path) { return sums[path] || ''; },
     // The sound still to play stops at once (the run ended to be played from another moment).
     silence: function () { if (node) node.port.postMessage({stop: true}); },
-    // The newest picture as RGBA when it is newer than `seen` (a generation): {generation, rgba}.
-    newPicture: function (seen) {
+    // The newest picture as RGBA when it is newer than `seen` (a generation), to be shown at
+    // performance time `shownAt`: {generation, rgba, made (the show's counters when it was made)}.
+    newPicture: function (seen, shownAt) {
       if (!latest || generation === seen) return null;
+      pictureShown(latest.made, shownAt);
       if (latest.rgba) {
         rgba.set(latest.rgba);
       } else if (littleEndian) {
@@ -196,7 +259,23 @@ function morvaneWorkerShow(how) {
           rgba[o + 3] = 255;
         }
       }
-      return {generation: generation, rgba: rgba};
+      return {generation: generation, rgba: rgba, made: latest.made};
+    },
+    // How far the sound heard at performance time `perf` (ms) is ahead of the picture `made` (the
+    // show's counters when it made it), in ms: what a viewer sees as the picture coming late
+    // (negative: early). The worklet says which of the show's frames each of its blocks holds; the
+    // browser says when the context's frames are heard. NaN when they cannot be matched.
+    soundAhead: function (made, perf) {
+      var heard = morvaneHeardContextTime(how.audio, perf);
+      if (!made || isNaN(heard)) return NaN;
+      var frame = Math.round(heard * how.audio.sampleRate);
+      for (var k = blocksTold.length - 1; k >= 0; --k) {
+        var b = blocksTold[k];
+        if (b.from > frame || b.end <= frame) continue;
+        if (b.song !== made.song) return NaN;
+        return (b.first + (frame - b.from) - made.framesHeard) / how.audio.sampleRate * 1000;
+      }
+      return NaN;
     },
   };
 }

@@ -121,8 +121,9 @@ mergeInto(LibraryManager.library, {
     return ts.performanceTime + (t - ts.contextTime) * 1000;
   },
 
-  // Plays `frames` interleaved 16-bit frames from the program's memory at context time `when`.
-  morvane_audio_play: function(ptr, frames, channels, rate, when) {
+  // Plays `frames` interleaved 16-bit frames from the program's memory at context time `when`;
+  // they are the frames of the output's song number `song` from `first` on.
+  morvane_audio_play: function(ptr, frames, channels, rate, when, song, first) {
     if (Module.soundSink) {
       var planes = [];
       for (var p = 0; p < channels; ++p) planes.push(new Float32Array(frames));
@@ -130,7 +131,7 @@ mergeInto(LibraryManager.library, {
       for (var f = 0; f < frames; ++f) {
         for (var q = 0; q < channels; ++q) planes[q][f] = HEAP16[at++] / 32768;
       }
-      return Module.soundSink.play(planes, rate, when);
+      return Module.soundSink.play(planes, rate, when, song, first);
     }
     var ctx = Module.audio;
     if (!ctx) return;

@@ -42,7 +42,10 @@ double morvane_audio_heard();
 double morvane_audio_perf_at(double contextTime);
 double morvane_audio_lag();
 double morvane_audio_underrun();
-void morvane_audio_play(const int16_t* samples, int frames, int channels, int rate, double when);
+// `song` counts the songs this output played, `first` is the song's frame the block begins with:
+// what the sound's thread can tell whoever asks which of the show's frames it renders.
+void morvane_audio_play(const int16_t* samples, int frames, int channels, int rate, double when, int song,
+                        double first);
 void morvane_audio_cut(double from);
 double morvane_audio_hold();
 void morvane_page_sound(int playing);
@@ -82,6 +85,7 @@ class WebDeviceOutput final : public SoundDeviceOutput {
     context_ = context;
     mixed_ = 0;
     heard_ = 0;
+    ++songs_;
     stretches_.clear();
     kept_.clear();
     held_ = false;
@@ -135,7 +139,7 @@ class WebDeviceOutput final : public SoundDeviceOutput {
       const uint64_t from = std::max(k.first, heldFrame_);
       const double when = at + double(from - heldFrame_) / rate_;
       morvane_audio_play(k.samples.data() + (from - k.first) * uint64_t(channels_), int(end - from), channels_, rate_,
-                         when);
+                         when, songs_, double(from));
       blocks_.push_back({when, when + double(end - from) / rate_});
     }
     topUp();
@@ -181,7 +185,7 @@ class WebDeviceOutput final : public SoundDeviceOutput {
     while (nextAt() < now + aheadSeconds) {
       const double at = nextAt();
       mix();
-      morvane_audio_play(samples_.data(), blockFrames, channels_, rate_, at);
+      morvane_audio_play(samples_.data(), blockFrames, channels_, rate_, at, songs_, double(mixed_ - blockFrames));
       blocks_.push_back({at, nextAt()});
     }
   }
@@ -327,6 +331,7 @@ class WebDeviceOutput final : public SoundDeviceOutput {
   SoundPull pull_ = nullptr;
   void* context_ = nullptr;
   uint64_t mixed_ = 0, heard_ = 0, late_ = 0;
+  int songs_ = 0;  // the songs attached so far
   std::deque<Stretch> stretches_;
   std::deque<Block> blocks_;
   double keptUntil_ = 0;

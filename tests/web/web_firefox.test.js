@@ -22,6 +22,7 @@ const path = require('node:path');
 const puppeteer = require('puppeteer-core');
 const {serve} = require('./serve.js');
 const {goldenTimes, nativeReference, assertEqualsNativeRun} = require('./native_run.js');
+const {soundAheadOfPictures} = require('./sound_ahead.js');
 
 const parts = JSON.parse(fs.readFileSync(path.join(__dirname, '../../show/parts.json'), 'utf8')).parts;
 
@@ -116,11 +117,18 @@ test('Firefox, reduced flashing: the show plays through the torus\'s strobe with
 test('Firefox, real time: title, sound, song position, a key ends the show with the end text', async () => {
   await withFirefox(pulseServer, async (page, errors) => {
     await page.goto(address);
+    await page.evaluate(() => { morvane.followSound = true; });
     await page.click('#start');
     await waitInPage(page, () => morvane.presented > 0 && morvane.audio && morvane.audio.state === 'running');
     assert.equal(await page.evaluate(() => morvane.worker), true, 'the show runs in a worker');
     const heard = await page.evaluate(() => morvane.framesHeard());
     await waitInPage(page, (h) => morvane.framesHeard() > h + 44100 / 4, heard);
+    // Each picture is seen as its sound is heard, before and after the page has asked Firefox
+    // its output latency (after two seconds of sound).
+    await waitInPage(page, () => morvane.audio.currentTime > 3 &&
+      morvane.soundAhead.filter((a) => Number.isFinite(a.aheadMs)).length >= 120);
+    const {median} = await soundAheadOfPictures(page);
+    assert.ok(Math.abs(median) <= 15, `the sound is ${median.toFixed(1)} ms ahead of the pictures`);
     await waitInPage(page, () => morvane.rows().split('\n').filter((l) => /^\d+ \d+ \d+ /.test(l)).length >= 2);
     assert.notEqual(await page.evaluate(() => morvane.sound), false, 'it plays with sound');
     await page.keyboard.press('x');

@@ -3,7 +3,7 @@
 // page served over plain http from another machine, not a secure context):
 // - in real time each way paints the show, plays its sound, holds it with Pause and goes on with
 //   Play, plays from a part chosen on the timeline, and ends with End; the worker way keeps one
-//   worker for the running show and none after it;
+//   worker for the running show and none after it, and shows each picture as its sound is heard;
 // - in virtual time each way gives the native run's trace, pictures and sound;
 // - a worker that cannot start stops the show with a line on the page instead of hanging it.
 // Settings as for web_show.test.js.
@@ -14,6 +14,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const {chromiumPages, waitInPage, waitForEnd} = require('./chromium_page.js');
 const {goldenTimes, nativeReference, assertEqualsNativeRun} = require('./native_run.js');
+const {soundAheadOfPictures} = require('./sound_ahead.js');
 
 const web = chromiumPages();
 const parts = JSON.parse(fs.readFileSync(path.join(__dirname, '../../show/parts.json'), 'utf8')).parts;
@@ -38,9 +39,18 @@ for (const way of ways) {
   test(`real time ${way.name}: picture, sound, Pause and Play, a part from the timeline, End`, async () => {
     const {page, errors} = await web.openPage(way.query, way.setup);
     await page.waitForSelector('#timeline:not([hidden])');
+    await page.evaluate(() => { morvane.followSound = true; });
     await page.click('#start');
     await waitInPage(page, () => morvane.presented > 0 && morvane.framesHeard() > 44100 / 2);
     assert.equal(await page.evaluate(() => morvane.worker), way.worker);
+    if (way.worker) {
+      // Each picture is seen as its sound is heard: the show's clock follows the sound heard
+      // when a picture reaches the display. Output latency or the painting left out would put
+      // the pictures 20-60 ms ahead; the median holds on a busy machine.
+      await waitInPage(page, () => morvane.soundAhead.filter((a) => Number.isFinite(a.aheadMs)).length >= 60);
+      const {median} = await soundAheadOfPictures(page);
+      assert.ok(Math.abs(median) <= 15, `the sound is ${median.toFixed(1)} ms ahead of the pictures`);
+    }
     assert.equal(await showWorkers(page, way.worker ? 1 : 0), way.worker ? 1 : 0, 'the show\'s workers');
     await page.click('#pause');
     await pause(1000);  // what the output had rendered plays out
