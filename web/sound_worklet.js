@@ -3,8 +3,9 @@
 // that time would, and tells the worker the context's time every few render quanta, from which
 // the worker knows what is heard. The page hands it a port to each new run's worker; blocks of a
 // run before are dropped then. When the page measures how far the sound is ahead of the pictures,
-// it tells the page where each block begins: which of the show's frames are rendered when. Only the audio thread runs here: the page's thread, however busy,
-// does not keep the sound from being rendered.
+// it tells the page where each block begins: which of the show's frames are rendered when. Only
+// the audio thread runs here: the page's thread, however busy, does not keep the sound from being
+// rendered.
 'use strict';
 
 // About 23 ms at 44100 Hz between the context's times sent to the worker.
