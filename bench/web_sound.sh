@@ -4,7 +4,7 @@
 # program). Prints per browser the silences in the recording (runs of 10 ms or more of exact
 # zeros) beside those of the virtual run's own sound, the silence the page counted in
 # lateFrames(), and each part's start against the native virtual run.
-# Usage: bench/web_sound.sh [--live|--tone] [chromium|firefox ...]   (default both; 200 s each)
+# Usage: bench/web_sound.sh [--live|--tone|--no-output] [chromium|firefox ...]   (default both; 200 s each)
 #   --live  also plays the native program live on the same server first (200 s more) and
 #           prints each part's start against that run too: the native program has its own
 #           output latency and change of song, so this is the like-for-like comparison
@@ -12,6 +12,7 @@
 #           made as the page makes it (bench/browser_tone.js), so the silences in the recording
 #           are those of the browser's own output on this machine; TONE_LATENCY=HINT sets
 #           another latency hint (seconds, or playback, balanced, interactive)
+#   --no-output  the browser finds no sound server at all (nothing is recorded)
 #   WEB=DIR plays another build of the page than build/web/.
 #   QUERY=?... opens the page with that query (?worker=0: the show on the page's thread).
 #   SPAN=torus plays only the dot torus (from t=Torus to its end, about 35 s) instead of the
@@ -26,6 +27,8 @@ live=0
 tone=0
 if [ "${1:-}" = --live ]; then live=1; shift; fi
 if [ "${1:-}" = --tone ]; then tone=1; shift; fi
+no_output=0
+if [ "${1:-}" = --no-output ]; then no_output=1; shift; fi
 browsers=("$@")
 [ ${#browsers[@]} -gt 0 ] || browsers=(chromium firefox)
 web=${WEB:-build/web}
@@ -90,6 +93,11 @@ if [ $live = 1 ]; then
 fi
 start_busy_loops
 for b in "${browsers[@]}"; do
+  if [ $no_output = 1 ]; then
+    PULSE_SERVER=unix:$work/no-server-here NODE_PATH=$web_node_modules node bench/web_sound.js "$web" "$work/native.trace" "$b" \
+      --query "${QUERY:-}" "${span[@]}" ${OFFSETS:+--offsets}
+    continue
+  fi
   record "$b" node bench/web_sound.js "$web" "$work/native.trace" "$b" ${live_trace:+"$live_trace"} \
     --query "${QUERY:-}" "${span[@]}" ${OFFSETS:+--offsets}
 done

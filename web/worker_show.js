@@ -106,6 +106,30 @@ function morvaneHeardContextTime(context, perf) {
   return (perf + lead) / 1000 - morvaneOutputLatency(context);
 }
 
+// An indexed picture (a byte a pixel) in `rgba`, its colours from `palette` (red, green, blue a
+// byte each). With `wordsLittleEndian` (every browser's order) each pixel is one 32-bit word, red
+// lowest, from a palette of words: a quarter of the stores of filling it byte by byte; elsewhere
+// the bytes are filled one by one.
+var morvaneLittleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+var morvanePaletteWords = new Uint32Array(256);
+function morvaneIndexedToRgba(pixels, palette, rgba, wordsLittleEndian) {
+  if (wordsLittleEndian) {
+    var words = new Uint32Array(rgba.buffer, rgba.byteOffset, pixels.length);
+    for (var k = 0; k < 256; ++k) {
+      morvanePaletteWords[k] = (0xFF000000 | palette[3 * k + 2] << 16 | palette[3 * k + 1] << 8 | palette[3 * k]) >>> 0;
+    }
+    for (var n = 0; n < pixels.length; ++n) words[n] = morvanePaletteWords[pixels[n]];
+    return;
+  }
+  for (var i = 0, o = 0; i < pixels.length; ++i, o += 4) {
+    var c = pixels[i] * 3;
+    rgba[o] = palette[c];
+    rgba[o + 1] = palette[c + 1];
+    rgba[o + 2] = palette[c + 2];
+    rgba[o + 3] = 255;
+  }
+}
+
 // how: {script (the program's text), wasm (compiled), files (name -> bytes), env, audio (the
 // context or null), sums (paths whose checksums are wanted at the end), followSound (measure
 // how far the sound is ahead of each picture), on: {console, videoMode, frameSum, sound,
@@ -124,11 +148,6 @@ function morvaneWorkerShow(how) {
   // and shown at the display frame after it: about a frame and a half at first.
   var displayDelays = [], displayDelay = 25;
   var rgba = new Uint8ClampedArray(320 * 200 * 4);
-  // The picture's pixels as one 32-bit word each, filled from a palette of words: a quarter of the
-  // stores of filling it byte by byte. The words are little-endian (R lowest), as in every browser;
-  // elsewhere the bytes are filled one by one.
-  var rgbaWords = new Uint32Array(rgba.buffer), paletteWords = new Uint32Array(256);
-  var littleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
 
   function take(m) {
     if (m.status) status = m.status;
@@ -241,24 +260,8 @@ function morvaneWorkerShow(how) {
     newPicture: function (seen, shownAt) {
       if (!latest || generation === seen) return null;
       pictureShown(latest.made, shownAt);
-      if (latest.rgba) {
-        rgba.set(latest.rgba);
-      } else if (littleEndian) {
-        var colours = latest.palette, indices = latest.pixels;
-        for (var k = 0; k < 256; ++k) {
-          paletteWords[k] = (0xFF000000 | colours[3 * k + 2] << 16 | colours[3 * k + 1] << 8 | colours[3 * k]) >>> 0;
-        }
-        for (var n = 0; n < indices.length; ++n) rgbaWords[n] = paletteWords[indices[n]];
-      } else {
-        var pal = latest.palette, px = latest.pixels;
-        for (var i = 0, o = 0; i < px.length; ++i, o += 4) {
-          var c = px[i] * 3;
-          rgba[o] = pal[c];
-          rgba[o + 1] = pal[c + 1];
-          rgba[o + 2] = pal[c + 2];
-          rgba[o + 3] = 255;
-        }
-      }
+      if (latest.rgba) rgba.set(latest.rgba);
+      else morvaneIndexedToRgba(latest.pixels, latest.palette, rgba, morvaneLittleEndian);
       return {generation: generation, rgba: rgba, made: latest.made};
     },
     // How far the sound heard at performance time `perf` (ms) is ahead of the picture `made` (the

@@ -5,6 +5,7 @@
 //   Play, plays from a part chosen on the timeline, and ends with End; the worker way keeps one
 //   worker for the running show and none after it, and shows each picture as its sound is heard;
 // - in virtual time each way gives the native run's trace, pictures and sound;
+// - the worker's pictures get their colours from the palette as the program's own do;
 // - a worker that cannot start stops the show with a line on the page instead of hanging it.
 // Settings as for web_show.test.js.
 'use strict';
@@ -87,6 +88,30 @@ for (const way of ways.slice(0, 2)) {
     await page.close();
   });
 }
+
+test('the worker\'s indexed pictures take their colours from the palette, red first, in both byte orders', async () => {
+  const {page} = await web.openPage('');
+  const wrong = await page.evaluate(() => {
+    const palette = new Uint8Array(768), pixels = new Uint8Array(320 * 200);
+    for (let k = 0; k < 256; ++k) palette.set([k, 255 - k, (k * 7 + 3) & 255], 3 * k);
+    for (let n = 0; n < pixels.length; ++n) pixels[n] = (n * 31 + (n >> 8)) & 255;
+    const found = [];
+    for (const words of [true, false]) {
+      const rgba = new Uint8ClampedArray(pixels.length * 4).fill(9);
+      morvaneIndexedToRgba(pixels, palette, rgba, words);
+      for (let n = 0; n < pixels.length; ++n) {
+        const k = pixels[n], want = [k, 255 - k, (k * 7 + 3) & 255, 255];
+        if (want.some((v, c) => rgba[4 * n + c] !== v)) {
+          found.push(`${words ? 'words' : 'bytes'}: pixel ${n} (colour ${k}) is ${Array.from(rgba.slice(4 * n, 4 * n + 4))}`);
+          break;
+        }
+      }
+    }
+    return found;
+  });
+  assert.deepEqual(wrong, []);
+  await page.close();
+});
 
 test('a worker that cannot start stops the show with a line on the page', async () => {
   const {page} = await web.openPage('', (p) => p.route('**/show_worker.js', (r) => r.fulfill({status: 404, body: 'not found'})));
