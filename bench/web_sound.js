@@ -91,7 +91,7 @@ async function main() {
     console.log(`${name}: part starts against the native virtual run (ms): ` +
       `${against(enters(fs.readFileSync(nativeTrace, 'utf8')), page_)}`);
     if (followSound) {
-      const ahead = await page.evaluate(() => morvane.soundAhead);
+      const ahead = await page.evaluate(() => morvane.soundAhead());
       console.log(`${name}: ${describeSoundAhead(ahead, page_)}`);
     }
     if (liveTrace) {

@@ -3,6 +3,7 @@
 // Each song's start and stop go to the rows log.
 #include <xmp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -46,6 +47,7 @@ Player player;
 // How far past libxmp's own estimate of the song's length it may play before the position stops
 // following it.
 constexpr uint64_t overrunMs = 10'000;
+constexpr int64_t firstFrameWaitNs = 1'000'000'000;
 
 // The nominal length of a row in frames: ticks per row at 2.5 / bpm seconds a tick.
 uint64_t rowFrames(int speed, int bpm, int rate) {
@@ -109,6 +111,19 @@ bool looksLikeXm(const std::string& path, bool& readable) {
   const size_t got = std::fread(head, 1, sizeof head, f);
   std::fclose(f);
   return got == sizeof head && std::memcmp(head, "Extended Module: ", 17) == 0;
+}
+
+// A device plays a song's first frame only after its latency (a browser's output 0.15-0.4 s after
+// the song starts): the show goes on once it is heard, so that what it draws with the start of the
+// song is seen as the song is heard. A device that plays nothing for a second is waited on no
+// further here (the song position then waits on it, as ever). Without a device, as in virtual
+// time, the first frame is heard at once.
+void waitForFirstFrameHeard() {
+  const int64_t until = clockNanoseconds() + firstFrameWaitNs;
+  while (soundOnDevice() && soundFramesHeard() == 0 && clockNanoseconds() < until) {
+    const int64_t due = soundFrameDueNs(1);
+    pollMachineUntil(due > 0 ? std::min(due, until) : until);
+  }
 }
 
 }  // namespace
@@ -183,6 +198,7 @@ void startSong(Song* song) {
     return;
   }
   logSongStart();
+  waitForFirstFrameHeard();
   kitErrorCode = kitOk;
 }
 

@@ -95,6 +95,9 @@ bool openSound(const SoundRequest& request, SoundPull pull, void* context);
 void closeSound();
 // How many frames of the open output have been heard so far (device latency accounted for).
 uint64_t soundFramesHeard();
+// Whether the open output is a sound device, which plays each frame only after its latency (the
+// output without one, as in virtual time, takes each frame as heard when its moment comes).
+bool soundOnDevice();
 // The machine time at which `frames` frames of the open output will have been heard, by the
 // output's present estimate; -1 when it cannot tell.
 int64_t soundFrameDueNs(uint64_t frames);

@@ -308,6 +308,7 @@ bool openSound(const SoundRequest& request, SoundPull pull, void* context) {
 }
 void closeSound() { Machine::current()->closeSound(); }
 uint64_t soundFramesHeard() { return Machine::current()->soundFramesHeard(); }
+bool soundOnDevice() { return Machine::current()->soundOnDevice(); }
 int64_t soundFrameDueNs(uint64_t frames) { return Machine::current()->soundFrameDueNs(frames); }
 uint64_t soundLateFrames() { return Machine::current()->soundLateFrames(); }
 

@@ -57,6 +57,7 @@ class Machine {
   bool openSound(const SoundRequest& request, SoundPull pull, void* context);
   void closeSound() { sound_.close(); }
   uint64_t soundFramesHeard() { return sound_.framesHeard(); }
+  bool soundOnDevice() const { return sound_.onDevice(); }
   int64_t soundFrameDueNs(uint64_t frames) { return sound_.frameDueNs(frames); }
   uint64_t soundLateFrames() const { return sound_.lateFrames(); }
 

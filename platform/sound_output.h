@@ -31,6 +31,7 @@ class SoundOutput {
   void close();
   uint64_t framesHeard();
   int64_t frameDueNs(uint64_t frames);
+  bool onDevice() const { return device_ && deviceAttached_; }
   uint64_t lateFrames() const { return device_ ? device_->lateFrames() : 0; }
 
   // The clock-driven output plays up to `now`.

@@ -71,9 +71,15 @@
     momentLink: momentLink,
     paused: false,
     // Set before Start to measure, at every picture painted in the worker with sound, how far the
-    // sound heard as it reaches the display is ahead of it: {clockMs, aheadMs} in soundAhead.
+    // sound heard as it reaches the display is ahead of it: soundAhead() gives [{clockMs, song,
+    // aheadMs}] of the run's pictures so far (song: the output's songs counted from 1).
     followSound: false,
-    soundAhead: [],
+    shownPictures: [],
+    soundAhead: function () {
+      return state.shownPictures.map(function (p) {
+        return {clockMs: p.made.clockMs, song: p.made.song, aheadMs: module ? module.soundAhead(p.made, p.heard) : NaN};
+      });
+    },
     // Whether a pause has taken hold: the show's clock stands still (at once on the page's thread,
     // in the worker once it has had the message).
     standingStill: function () { return !!module && module.standingStill(); },
@@ -186,7 +192,7 @@
   // pixel's width.
   canvas.width = 320;
   canvas.height = 200;
-  var screenContext = canvas.getContext('2d', {alpha: false});
+  var screenContext = canvas.getContext('2d', {alpha: false, willReadFrequently: true});
   var picture = null;  // where the program keeps the RGBA picture and its generation
   var paintedGeneration = -1;
   var layoutDirty = true;
@@ -253,7 +259,7 @@
       paintedGeneration = newer.generation;
       if (state.presented++ === 0) state.firstPictureMs = performance.now();
       if (state.followSound && newer.made) {
-        state.soundAhead.push({clockMs: newer.made.clockMs, aheadMs: module.soundAhead(newer.made, shownAt)});
+        state.shownPictures.push({made: newer.made, heard: module.heardAt(shownAt)});
       }
     }
   }
@@ -844,7 +850,7 @@
     state.presented = 0;
     state.animationFrames = 0;
     state.missedFrames = 0;
-    state.soundAhead = [];
+    state.shownPictures = [];
     state.firstPictureMs = -1;
     lastFrameAt = -1;
     gaps = [];

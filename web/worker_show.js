@@ -142,7 +142,7 @@ function morvaneWorkerShow(how) {
   var latest = null, generation = 0;
   var queued = [];  // what the page says before the worker is there
   var still = false;  // the worker has paused the show
-  var blocksTold = [];  // with how.followSound, the last blocks the worklet began to render
+  var blocksTold = [];  // with how.followSound, the blocks the worklet began to render, in order
   // How long the last pictures took from the worker's making them to the display (ms); the
   // worker times the pictures by their median. A picture is painted at the next animation frame
   // and shown at the display frame after it: about a frame and a half at first.
@@ -219,7 +219,6 @@ function morvaneWorkerShow(how) {
         node.port.onmessage = function (e) {
           if (!e.data.block) return;
           blocksTold.push(e.data.block);
-          if (blocksTold.length > 64) blocksTold.shift();
         };
       }
       node.port.postMessage({tell: !!how.followSound});
@@ -264,21 +263,25 @@ function morvaneWorkerShow(how) {
       else morvaneIndexedToRgba(latest.pixels, latest.palette, rgba, morvaneLittleEndian);
       return {generation: generation, rgba: rgba, made: latest.made};
     },
-    // How far the sound heard at performance time `perf` (ms) is ahead of the picture `made` (the
-    // show's counters when it made it), in ms: what a viewer sees as the picture coming late
-    // (negative: early). The worklet says which of the show's frames each of its blocks holds; the
-    // browser says when the context's frames are heard. NaN when they cannot be matched.
-    soundAhead: function (made, perf) {
-      var heard = morvaneHeardContextTime(how.audio, perf);
+    // The context time heard at performance time `perf` (ms), as the browser says: NaN when it
+    // cannot tell.
+    heardAt: function (perf) { return morvaneHeardContextTime(how.audio, perf); },
+    // How far the sound heard at context time `heard` is ahead of the picture `made` (the show's
+    // counters when it made it), in ms: what a viewer sees as the picture coming late (negative:
+    // early). The worklet says which of the show's frames each of its blocks holds: the song's
+    // frame heard is read from the last of the picture's song's blocks begun by then (or, before
+    // the song is heard, back from its first). NaN when they cannot be matched.
+    soundAhead: function (made, heard) {
       if (!made || isNaN(heard)) return NaN;
-      var frame = Math.round(heard * how.audio.sampleRate);
-      for (var k = blocksTold.length - 1; k >= 0; --k) {
+      var rate = how.audio.sampleRate, frame = Math.round(heard * rate), from = null;
+      for (var k = 0; k < blocksTold.length; ++k) {
         var b = blocksTold[k];
-        if (b.from > frame || b.end <= frame) continue;
-        if (b.song !== made.song) return NaN;
-        return (b.first + (frame - b.from) - made.framesHeard) / how.audio.sampleRate * 1000;
+        if (b.song !== made.song) continue;
+        if (!from || b.from <= frame) from = b;
+        if (b.from > frame) break;
       }
-      return NaN;
+      if (!from) return NaN;
+      return (from.first + (frame - from.from) - made.framesHeard) / rate * 1000;
     },
   };
 }

@@ -126,9 +126,10 @@ test('Firefox, real time: title, sound, song position, a key ends the show with 
     // Each picture is seen as its sound is heard, before and after the page has asked Firefox
     // its output latency (after two seconds of sound).
     await waitInPage(page, () => morvane.audio.currentTime > 3 &&
-      morvane.soundAhead.filter((a) => Number.isFinite(a.aheadMs)).length >= 120);
-    const {median} = await soundAheadOfPictures(page);
+      morvane.soundAhead().filter((a) => Number.isFinite(a.aheadMs)).length >= 120);
+    const {median, songStart} = await soundAheadOfPictures(page);
     assert.ok(Math.abs(median) <= 15, `the sound is ${median.toFixed(1)} ms ahead of the pictures`);
+    assert.ok(songStart >= -30, `the intro's first picture came ${(-songStart).toFixed(0)} ms before its sound`);
     await waitInPage(page, () => morvane.rows().split('\n').filter((l) => /^\d+ \d+ \d+ /.test(l)).length >= 2);
     assert.notEqual(await page.evaluate(() => morvane.sound), false, 'it plays with sound');
     await page.keyboard.press('x');

@@ -48,9 +48,12 @@ for (const way of ways) {
       // Each picture is seen as its sound is heard: the show's clock follows the sound heard
       // when a picture reaches the display. Output latency or the painting left out would put
       // the pictures 20-60 ms ahead; the median holds on a busy machine.
-      await waitInPage(page, () => morvane.soundAhead.filter((a) => Number.isFinite(a.aheadMs)).length >= 60);
-      const {median} = await soundAheadOfPictures(page);
+      await waitInPage(page, () => morvane.soundAhead().filter((a) => Number.isFinite(a.aheadMs)).length >= 60);
+      const {median, songStart} = await soundAheadOfPictures(page);
       assert.ok(Math.abs(median) <= 15, `the sound is ${median.toFixed(1)} ms ahead of the pictures`);
+      // The intro's first picture waits for the song's first sound (the output's latency, 0.15-0.4
+      // s in Chromium); a busy machine may show it late, never early.
+      assert.ok(songStart >= -30, `the intro's first picture came ${(-songStart).toFixed(0)} ms before its sound`);
     }
     assert.equal(await showWorkers(page, way.worker ? 1 : 0), way.worker ? 1 : 0, 'the show\'s workers');
     await page.click('#pause');
