@@ -24,9 +24,10 @@ var followed = {'/trace.txt': {sent: 0, decoder: new TextDecoder()}, '/rows.txt'
 // that stopped rendering sends none).
 // From the page (web/worker_show.js, morvaneAudioState): heardAt pairs a context time with the
 // time (ms since the epoch, as performance.timeOrigin + performance.now()) at which it is heard,
-// where the browser says so; elsewhere `latency` is how long after the context renders a frame it
-// is heard. `display` is how long after the show makes a picture it reaches the display (ms).
-var audio = {state: 2, heardAt: null, latency: 0, display: 0, lag: NaN, underrun: -1};
+// where the browser says so (`timestamps`); elsewhere `latency` is how long after the context
+// renders a frame it is heard. `display` is how long after the show makes a picture it reaches the
+// display (ms).
+var audio = {state: 2, timestamps: false, heardAt: null, latency: 0, display: 0, lag: NaN, underrun: -1};
 var sound = {port: null, reports: [], last: -1, song: 0};  // song: the output's song of the blocks last sent
 var reportWindowMs = 2000, runOnMs = 250;
 
@@ -51,7 +52,8 @@ var soundSink = {
   // The context time heard when a picture made now reaches the display: the show's clock follows
   // it, so that each picture is seen as its sound is heard. It is never past what was rendered.
   heard: function () {
-    if (sound.last < 0) return -1;
+    // A browser that gives output timestamps has heard nothing until it gives the first one.
+    if (sound.last < 0 || (audio.timestamps && !audio.heardAt)) return -1;
     var rendered = contextNow(), t;
     if (audio.heardAt) {
       t = audio.heardAt.contextTime + (performance.timeOrigin + performance.now() + audio.display - audio.heardAt.at) / 1000;
@@ -61,8 +63,9 @@ var soundSink = {
     return Math.max(0, Math.min(t, rendered));
   },
   perfAt: function (t) {
-    if (sound.last < 0) return -1;
-    return performance.now() + (t - soundSink.heard()) * 1000;
+    var heard = soundSink.heard();
+    if (heard < 0) return -1;
+    return performance.now() + (t - heard) * 1000;
   },
   lag: function () { return audio.state === 0 ? audio.lag : NaN; },
   underrun: function () { return audio.underrun; },

@@ -47,18 +47,22 @@ function morvaneSoundNode(context) {
 }
 
 // The audio context as the worker needs it: whether it runs (0), waits (1) or is gone (2); when
-// its frames are heard (heardAt, or latency where the browser gives no timestamp); how far the
-// context's clock runs behind the page's (it grows by every silence of the output); Chromium's own
-// count of those silences. `display`: how long a picture takes from the worker to the display (ms).
+// its frames are heard (heardAt where the browser gives output timestamps, once it has one;
+// elsewhere latency); how far the context's clock runs behind the page's (it grows by every
+// silence of the output); Chromium's own count of those silences. `display`: how long a picture
+// takes from the worker to the display (ms).
 function morvaneAudioState(context, display) {
-  if (!context || context.state === 'closed') return {state: 2, heardAt: null, latency: 0, display: display, lag: NaN, underrun: -1};
+  if (!context || context.state === 'closed') {
+    return {state: 2, timestamps: false, heardAt: null, latency: 0, display: display, lag: NaN, underrun: -1};
+  }
   var heardAt = null;
   if (morvaneAsksTimestamp && context.getOutputTimestamp) {
     var ts = context.getOutputTimestamp();
     if (ts.performanceTime > 0) heardAt = {contextTime: ts.contextTime, at: performance.timeOrigin + ts.performanceTime};
   }
   var stats = context.playbackStats;
-  return {state: context.state === 'running' ? 0 : 1, heardAt: heardAt, latency: morvaneOutputLatency(context),
+  return {state: context.state === 'running' ? 0 : 1, timestamps: morvaneAsksTimestamp && !!context.getOutputTimestamp,
+    heardAt: heardAt, latency: morvaneOutputLatency(context),
     display: display, lag: performance.now() / 1000 - context.currentTime,
     underrun: stats && typeof stats.underrunDuration === 'number' ? stats.underrunDuration : -1};
 }
