@@ -192,7 +192,7 @@
   // pixel's width.
   canvas.width = 320;
   canvas.height = 200;
-  var screenContext = canvas.getContext('2d', {alpha: false, willReadFrequently: true});
+  var screenContext = canvas.getContext('2d', {alpha: false});
   var picture = null;  // where the program keeps the RGBA picture and its generation
   var paintedGeneration = -1;
   var layoutDirty = true;
