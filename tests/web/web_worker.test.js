@@ -46,8 +46,8 @@ for (const way of ways) {
     assert.equal(await page.evaluate(() => morvane.worker), way.worker);
     if (way.worker) {
       // Each picture is seen as its sound is heard: the show's clock follows the sound heard
-      // when a picture reaches the display. Output latency or the painting left out would put
-      // the pictures 20-60 ms ahead; the median holds on a busy machine.
+      // when a picture reaches the display. The output's latency or the way to the display left
+      // out would put the pictures 20-60 ms off; the median holds on a busy machine.
       await waitInPage(page, () => morvane.soundAhead().filter((a) => Number.isFinite(a.aheadMs)).length >= 60);
       const {median, songStart} = await soundAheadOfPictures(page);
       assert.ok(Math.abs(median) <= 15, `the sound is ${median.toFixed(1)} ms ahead of the pictures`);
